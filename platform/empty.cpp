@@ -1,0 +1,1 @@
+// Placeholder translation unit for a platform kind that has no code yet.
