@@ -1,0 +1,127 @@
+#include "platform/png.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <spng.h>
+
+namespace plat {
+
+namespace {
+
+struct ContextDeleter {
+    void operator()(spng_ctx* ctx) const { spng_ctx_free(ctx); }
+};
+using Context = std::unique_ptr<spng_ctx, ContextDeleter>;
+
+// Ancillary chunks (text, ICC profiles) are not used; the cap keeps a hostile file from
+// making the decoder hold many megabytes of them.
+constexpr size_t chunkSizeLimit = 8u << 20;
+constexpr size_t chunkCacheLimit = 16u << 20;
+
+std::string spngError(const char* what, int code) {
+    return std::string(what) + ": " + spng_strerror(code);
+}
+
+void copyFlipped(const uint8_t* from, uint8_t* to, size_t rowBytes, int height) {
+    for (int y = 0; y < height; ++y) {
+        std::memcpy(to + static_cast<size_t>(height - 1 - y) * rowBytes,
+                    from + static_cast<size_t>(y) * rowBytes, rowBytes);
+    }
+}
+
+} // namespace
+
+bool decodePng(std::span<const uint8_t> data, Image& out, std::string& error) {
+    Context ctx(spng_ctx_new(0));
+    if (!ctx) {
+        error = "PNG decode: out of memory";
+        return false;
+    }
+    spng_set_image_limits(ctx.get(), maxPngSide, maxPngSide);
+    spng_set_chunk_limits(ctx.get(), chunkSizeLimit, chunkCacheLimit);
+    int rc = spng_set_png_buffer(ctx.get(), data.data(), data.size());
+    spng_ihdr header{};
+    if (rc == 0) {
+        rc = spng_get_ihdr(ctx.get(), &header);
+    }
+    if (rc != 0) {
+        error = rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT
+                    ? "PNG decode: image larger than " + std::to_string(maxPngSide) + " pixels on a side"
+                    : spngError("PNG decode", rc);
+        return false;
+    }
+    size_t size = 0;
+    rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size);
+    if (rc != 0) {
+        error = spngError("PNG decode", rc);
+        return false;
+    }
+    std::vector<uint8_t> topDown(size);
+    rc = spng_decode_image(ctx.get(), topDown.data(), topDown.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+    if (rc != 0) {
+        error = spngError("PNG decode", rc);
+        return false;
+    }
+    out.width = static_cast<int>(header.width);
+    out.height = static_cast<int>(header.height);
+    out.channels = 4;
+    out.pixels.resize(size);
+    copyFlipped(topDown.data(), out.pixels.data(), static_cast<size_t>(out.width) * 4, out.height);
+    return true;
+}
+
+bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error) {
+    if (image.channels != 3 && image.channels != 4) {
+        error = "PNG encode: " + std::to_string(image.channels) + " channels (3 or 4 expected)";
+        return false;
+    }
+    if (image.width <= 0 || image.height <= 0 || image.width > maxPngSide || image.height > maxPngSide) {
+        error = "PNG encode: size " + std::to_string(image.width) + "x" + std::to_string(image.height) +
+                " outside 1.." + std::to_string(maxPngSide);
+        return false;
+    }
+    const size_t rowBytes = static_cast<size_t>(image.width) * image.channels;
+    if (image.pixels.size() != rowBytes * image.height) {
+        error = "PNG encode: " + std::to_string(image.pixels.size()) + " pixel bytes for a " +
+                std::to_string(image.width) + "x" + std::to_string(image.height) + " image";
+        return false;
+    }
+    Context ctx(spng_ctx_new(SPNG_CTX_ENCODER));
+    if (!ctx) {
+        error = "PNG encode: out of memory";
+        return false;
+    }
+    spng_set_option(ctx.get(), SPNG_ENCODE_TO_BUFFER, 1);
+    // Saves run on the main thread: the "up" filter with fast deflate encodes a 1024² board
+    // about four times faster than adaptive filtering at the default level, for files
+    // roughly a quarter larger.
+    spng_set_option(ctx.get(), SPNG_FILTER_CHOICE, SPNG_FILTER_CHOICE_UP);
+    spng_set_option(ctx.get(), SPNG_IMG_COMPRESSION_LEVEL, 1);
+    spng_ihdr header{};
+    header.width = static_cast<uint32_t>(image.width);
+    header.height = static_cast<uint32_t>(image.height);
+    header.bit_depth = 8;
+    header.color_type = image.channels == 4 ? SPNG_COLOR_TYPE_TRUECOLOR_ALPHA : SPNG_COLOR_TYPE_TRUECOLOR;
+    int rc = spng_set_ihdr(ctx.get(), &header);
+    std::vector<uint8_t> topDown(image.pixels.size());
+    copyFlipped(image.pixels.data(), topDown.data(), rowBytes, image.height);
+    if (rc == 0) {
+        rc = spng_encode_image(ctx.get(), topDown.data(), topDown.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE);
+    }
+    if (rc != 0) {
+        error = spngError("PNG encode", rc);
+        return false;
+    }
+    size_t length = 0;
+    void* buffer = spng_get_png_buffer(ctx.get(), &length, &rc);
+    if (!buffer) {
+        error = spngError("PNG encode", rc);
+        return false;
+    }
+    out.assign(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
+    std::free(buffer);
+    return true;
+}
+
+} // namespace plat

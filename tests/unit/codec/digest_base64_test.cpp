@@ -1,0 +1,57 @@
+#include "platform/codec.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Md5Hex, MatchesKnownDigestsOfUtf8Bytes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"精选", "2d17cf301e61011294bafd3c189f43ab"},
+        {"The quick brown fox jumps over the lazy dog", "9e107d9d372bb6826bd81d3542a419d6"},
+    };
+    for (const auto& [text, digest] : cases) {
+        EXPECT_EQ(plat::md5Hex(text), digest) << text;
+    }
+}
+
+TEST(Base64, DecodesStandardAlphabetWithPadding) {
+    const std::pair<const char*, std::string> cases[] = {
+        {"", ""},
+        {"Zg==", "f"},
+        {"Zm8=", "fo"},
+        {"Zm9v", "foo"},
+        {"Zm9vYmFy", "foobar"},
+        {"+/8=", "\xfb\xff"},
+        {"57K+6YCJ", "精选"},
+    };
+    for (const auto& [text, bytes] : cases) {
+        std::vector<uint8_t> out;
+        std::string error;
+        ASSERT_TRUE(plat::decodeBase64(text, out, error)) << text << ": " << error;
+        EXPECT_EQ(std::string(out.begin(), out.end()), bytes) << text;
+        EXPECT_EQ(plat::encodeBase64(out), text);
+    }
+}
+
+TEST(Base64, RejectsAnythingElse) {
+    const char* cases[] = {
+        "Zg",       // length not a multiple of four
+        "Zg=",      // short padding
+        "Z===",     // too much padding
+        "Zg==Zm8=", // padding in the middle
+        "Zm=v",     // data after padding
+        "Zm9v\n",   // white space
+        "Zm9-",     // URL-safe alphabet
+        "Zm 9",     // space inside
+    };
+    for (const char* text : cases) {
+        std::vector<uint8_t> out{1, 2, 3};
+        std::string error;
+        EXPECT_FALSE(plat::decodeBase64(text, out, error)) << text;
+        EXPECT_FALSE(error.empty()) << text;
+        EXPECT_TRUE(out.empty()) << text;
+    }
+}
+
+} // namespace

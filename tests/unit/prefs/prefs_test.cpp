@@ -1,0 +1,113 @@
+#include "platform/log.h"
+#include "platform/prefs.h"
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+class PrefsStore : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tintora-prefs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        path_ = dir_ + "/prefs.json";
+    }
+    void TearDown() override { stdfs::remove_all(dir_); }
+    void writeRaw(const std::string& text) { std::ofstream(path_, std::ios::binary) << text; }
+    std::string dir_, path_;
+};
+
+TEST_F(PrefsStore, ValuesSurviveReopening) {
+    {
+        plat::Prefs prefs(path_);
+        EXPECT_FALSE(prefs.hasKey("IsAudioOn"));
+        EXPECT_EQ(prefs.getInt("IsAudioOn", 7), 7);
+        EXPECT_TRUE(prefs.setInt("IsAudioOn", 1));
+        EXPECT_TRUE(prefs.setString("LastClearCacheDate", "2024-03-05 07:08:09"));
+        EXPECT_TRUE(prefs.setString("TextureItemDate_猫", "精选"));
+        EXPECT_TRUE(prefs.setInt("gone", -5));
+        EXPECT_TRUE(prefs.deleteKey("gone"));
+    }
+    plat::Prefs prefs(path_);
+    EXPECT_EQ(prefs.getInt("IsAudioOn"), 1);
+    EXPECT_EQ(prefs.getString("LastClearCacheDate"), "2024-03-05 07:08:09");
+    EXPECT_EQ(prefs.getString("TextureItemDate_猫"), "精选");
+    EXPECT_FALSE(prefs.hasKey("gone"));
+    // A key holds one kind of value; reading it as the other kind gives the fallback.
+    EXPECT_EQ(prefs.getString("IsAudioOn", "none"), "none");
+    EXPECT_EQ(prefs.getInt("LastClearCacheDate", -1), -1);
+    EXPECT_TRUE(prefs.setString("IsAudioOn", "text now"));
+    EXPECT_EQ(prefs.getInt("IsAudioOn", -1), -1);
+    EXPECT_TRUE(prefs.deleteAll());
+    EXPECT_FALSE(plat::Prefs(path_).hasKey("LastClearCacheDate"));
+}
+
+TEST_F(PrefsStore, BrokenStoreIsLoggedAndEmpty) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"{\"a\":1", "not a JSON object"},
+        {"[1,2]", "not a JSON object"},
+        {"\xff\xfe garbage", "not a JSON object"},
+        {"", "not a JSON object"},
+        {R"({"a":1.5,"b":"ok","c":3000000000,"d":null})", "neither text nor a 32-bit integer"},
+    };
+    for (const auto& [content, logged] : cases) {
+        writeRaw(content);
+        plat::LogCapture log;
+        plat::Prefs prefs(path_);
+        EXPECT_TRUE(log.contains(logged)) << content;
+        EXPECT_FALSE(prefs.hasKey("a"));
+        EXPECT_TRUE(prefs.setInt("after", 1)) << "a broken store can be written again";
+    }
+    plat::Prefs mixed(path_);
+    EXPECT_EQ(mixed.getInt("after"), 1);
+}
+
+TEST_F(PrefsStore, UnwritableStoreKeepsValuesInMemory) {
+    plat::LogCapture log;
+    plat::Prefs prefs(dir_ + "/missing-folder/prefs.json");
+    EXPECT_FALSE(prefs.setInt("x", 3));
+    EXPECT_TRUE(log.contains(plat::LogLevel::Error, "preference store not saved"));
+    EXPECT_EQ(prefs.getInt("x"), 3);
+}
+
+TEST_F(PrefsStore, WriterKilledMidWriteLeavesOldOrNew) {
+    // Large values make each rewrite take long enough for the kill to land inside some.
+    const std::string oldValue(200000, 'o');
+    const std::string newValue(200000, 'n');
+    {
+        plat::Prefs prefs(path_);
+        ASSERT_TRUE(prefs.setString("v", oldValue));
+    }
+    for (int round = 0; round < 5; ++round) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            plat::setLogToStderr(false);
+            plat::Prefs prefs(path_);
+            for (int i = 0;; ++i) {
+                prefs.setString("v", i % 2 ? oldValue : newValue);
+            }
+        }
+        usleep(20000 + round * 7000);
+        kill(child, SIGKILL);
+        int status = 0;
+        waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        plat::LogCapture log;
+        plat::Prefs prefs(path_);
+        EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+        const std::string value = prefs.getString("v");
+        EXPECT_TRUE(value == oldValue || value == newValue)
+            << "round " << round << ": " << value.size() << " bytes";
+    }
+}
+
+} // namespace
