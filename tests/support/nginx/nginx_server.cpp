@@ -1,4 +1,5 @@
 #include "nginx/nginx_server.h"
+#include "support/loopback.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -23,18 +24,6 @@ namespace nginxtest {
 namespace stdfs = std::filesystem;
 
 namespace {
-
-int freePort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    ::close(fd);
-    return ntohs(address.sin_port);
-}
 
 bool accepts(int port) {
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -120,7 +109,7 @@ bool NginxServer::start(std::string& error) {
         error = "openssl failed: " + readAll(log);
         return false;
     }
-    port_ = freePort();
+    port_ = testsupport::freeLoopbackPort();
     const std::string config = d + "nginx.conf";
     std::ofstream(config)
         << "daemon off;\n"

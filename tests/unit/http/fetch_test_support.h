@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/http.h"
+#include "support/loopback.h"
 
 #include <atomic>
 #include <chrono>
@@ -26,7 +27,7 @@ inline int runFramesUntilDone(plat::Fetcher& fetcher, const plat::FetchRequest& 
 }
 
 // A loopback port that nobody listens on (bound once, then released).
-int unusedPort();
+inline int unusedPort() { return testsupport::freeLoopbackPort(); }
 
 // Serves one connection: reads the request head, sends `response`, then holds the
 // connection open for `holdOpen` (or until the client closes it) and closes.
