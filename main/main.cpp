@@ -1,7 +1,21 @@
-// The `tintora` entry point.
-#include "platform/log.h"
+// The `tintora` entry point: parses the command line and runs the program.
+#include "main/engine_scene.h"
+#include "main/options.h"
+#include "main/run_loop.h"
 
-int main() {
-    plat::logInfo("tintora: engine skeleton");
-    return 0;
+#include <iostream>
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = Tintora1::parseOptions(args, error);
+    if (!options) {
+        std::cerr << "tintora: " << error << "\n" << Tintora1::usageText();
+        return 2;
+    }
+    if (options->help) {
+        std::cout << Tintora1::usageText();
+        return 0;
+    }
+    return Tintora1::runApp(*options, Tintora1::buildEngineScene, std::cout);
 }

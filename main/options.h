@@ -1,0 +1,35 @@
+// options.h — the `tintora` command line.
+//
+// parseOptions() turns argv into Options; every later subsystem reads the same struct
+// (the data directory, resource root, package identifier, content base, CA file).
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tintora1 {
+
+struct Options {
+    bool headless = false;
+    int width = 0; // window or target size in pixels; 0 = the renderer's default
+    int height = 0;
+    int frames = 0;          // quit after this many frames; 0 = run until quit
+    std::string screenshot;  // PNG of the last frame
+    std::string script;      // script file, "-" = standard input
+    std::string dataDir;     // private data directory (empty = the platform default)
+    std::string resources;   // built-in resource root
+    std::string packageId;   // empty = the build's package identifier
+    std::string contentBase; // empty = the build's content servers
+    std::string caFile;      // extra CA certificates for HTTPS
+    bool help = false;
+};
+
+// Parses the arguments after the program name. On a bad argument returns nothing and sets
+// error to a one-line description.
+std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error);
+
+// The usage text printed by --help and after a bad argument.
+std::string usageText();
+
+} // namespace Tintora1

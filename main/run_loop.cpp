@@ -1,0 +1,95 @@
+#include "main/run_loop.h"
+
+#include "main/engine_script_host.h"
+#include "main/script_runner.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+
+#include <SDL.h>
+
+namespace Tintora1 {
+
+int runApp(const Options& options, const SceneSetup& setup, std::ostream& scriptOut) {
+    plat::Resources::setRoot(options.resources);
+    if (auto font = plat::Resources::findFile("Fonts/wqy-microhei", {".ttc", ".ttf"}))
+        plat::setDefaultFontPath(*font);
+    else
+        plat::logWarning("tintora: no font under " + options.resources + "/Fonts; text will not show");
+    plat::registerUiComponents();
+
+    plat::EngineSettings settings;
+    // Headless runs step exactly 1/60 s per frame, so the same script gives the same frames.
+    settings.fixedTimeStep = options.headless;
+    plat::Engine engine(settings);
+    plat::RendererOptions ro;
+    ro.headless = options.headless;
+    ro.width = options.width;
+    ro.height = options.height;
+    auto window = plat::AppWindow::create(engine, ro);
+    if (!window)
+        return 1;
+    window->ui().setClearColor({0, 0, 0, 255});
+    setup(engine, options);
+
+    std::unique_ptr<ScriptSource> source;
+    std::unique_ptr<EngineScriptHost> host;
+    std::unique_ptr<ScriptRunner> runner;
+    if (!options.script.empty()) {
+        std::string error;
+        source = ScriptSource::open(options.script, error);
+        if (!source) {
+            plat::logError("tintora: " + error);
+            return 1;
+        }
+        host = std::make_unique<EngineScriptHost>(engine, *window);
+        runner = std::make_unique<ScriptRunner>(*source, *host, scriptOut, options.headless);
+        runner->setInterruptCheck([] {
+            SDL_PumpEvents();
+            return SDL_HasEvent(SDL_QUIT) == SDL_TRUE;
+        });
+    }
+
+    bool finalFrame = false;
+    int exitCode = 0;
+    window->setBeforePresent([&] {
+        if (runner)
+            runner->afterRender();
+        if (finalFrame && !options.screenshot.empty() && !window->saveScreenshot(options.screenshot))
+            exitCode = 1;
+    });
+
+    uint64_t frames = 0;
+    bool quitting = false;
+    const Uint64 ticksPerFrame = SDL_GetPerformanceFrequency() / 60;
+    while (true) {
+        const Uint64 frameStart = SDL_GetPerformanceCounter();
+        window->pollEvents();
+        if (runner && !quitting)
+            runner->beforeFrame();
+        if (window->closeRequested() || engine.quitRequested())
+            quitting = true;
+        // A finished script ends a headless run unless a frame count says how long to go on.
+        if (runner && runner->finished() && options.headless && options.frames == 0)
+            quitting = true;
+        finalFrame = quitting || (options.frames > 0 && frames + 1 >= static_cast<uint64_t>(options.frames));
+        if (finalFrame) {
+            // Behaviours save on quit; the frame that follows lets end-of-frame captures finish.
+            engine.applicationQuit();
+        }
+        engine.step();
+        ++frames;
+        if (finalFrame)
+            break;
+        // Vsync paces a window; where it does not (some X servers), hold the frame to 1/60 s.
+        if (!options.headless) {
+            Uint64 spent = SDL_GetPerformanceCounter() - frameStart;
+            if (spent < ticksPerFrame)
+                SDL_Delay(
+                    static_cast<Uint32>((ticksPerFrame - spent) * 1000 / SDL_GetPerformanceFrequency()));
+        }
+    }
+    plat::logInfo("tintora: " + std::to_string(frames) + " frames");
+    return exitCode;
+}
+
+} // namespace Tintora1

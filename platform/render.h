@@ -1,0 +1,288 @@
+// render.h — drawing on the screen: the renderer, textures and text.
+//
+// Sections: PixelRect · Texture · Renderer · Font and text blocks.
+//
+// Renderer draws vertex-coloured, optionally textured triangles through SDL_Renderer
+// (OpenGL or OpenGL ES 2; headless through SDL's offscreen video driver, never SDL's
+// software renderer), with nested clip rectangles, and reads back what it drew. Every
+// coordinate handed to it is in screen pixels from the BOTTOM-LEFT; the flip to SDL's
+// top-left space happens inside.
+//
+// Texture is an RGBA32 or RGB24 pixel buffer with rows from the bottom that lives on
+// the CPU side; its GPU copy is made lazily the first time a renderer draws it and is
+// refreshed from the rows marked changed by apply(). Textures therefore work in tests
+// without any window.
+//
+// Text is rasterised by SDL2_ttf into texture blocks (one or more lines, wrapped and
+// aligned), shared through a cache keyed by text, size, colour, width and alignment.
+#pragma once
+
+#include "platform/geometry.h"
+#include "platform/png.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <unordered_set>
+#include <vector>
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
+
+namespace plat {
+
+class Renderer;
+
+// ---------------------------------------------------------------------------------------------
+// PixelRect
+
+// Whole-pixel rectangle; x, y is the bottom-left corner (texture or screen pixels, y up).
+struct PixelRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    bool empty() const { return width <= 0 || height <= 0; }
+    friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Texture
+
+enum class TextureFormat { RGBA32, RGB24 };
+
+class Texture {
+public:
+    // A width × height texture (texture pixels), cleared to transparent black (RGB24: black).
+    Texture(int width, int height, TextureFormat format = TextureFormat::RGBA32);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    // Decodes PNG bytes into a new RGBA32 texture; null (and a logged error naming `what`) on failure.
+    static std::shared_ptr<Texture> fromPng(std::span<const uint8_t> png, std::string_view what);
+    // Reads a PNG file into a new RGBA32 texture; null (and a logged error) on failure.
+    static std::shared_ptr<Texture> loadPngFile(const std::string& path);
+    // A new texture holding a copy of an image (rows from the bottom, 3 or 4 channels).
+    static std::shared_ptr<Texture> fromImage(const Image& image);
+
+    int width() const { return width_; }
+    int height() const { return height_; }
+    TextureFormat format() const { return format_; }
+    int channels() const { return format_ == TextureFormat::RGBA32 ? 4 : 3; }
+
+    // Whether pixels may be read on the CPU side; reads of an unreadable texture log an error.
+    bool readable() const { return readable_; }
+    void setReadable(bool on) { readable_ = on; }
+    // Bilinear filtering when drawn scaled (default) or nearest pixel.
+    bool bilinear() const { return bilinear_; }
+    void setBilinear(bool on);
+
+    // Pixel at texture pixel (x, y), y from the bottom; coordinates outside are clamped to the edge.
+    Color32 getPixel(int x, int y) const;
+    // Sets texture pixel (x, y), y from the bottom; outside the texture nothing happens. Call apply().
+    void setPixel(int x, int y, Color32 color);
+    // All pixels, rows from the bottom (RGB24 reads with alpha 255).
+    std::vector<Color32> getPixels() const;
+    // Replaces all pixels (rows from the bottom); a wrong count logs an error and changes nothing.
+    bool setPixels(std::span<const Color32> pixels);
+    // Sets every pixel to one colour. Call apply().
+    void fill(Color32 color);
+    // Copies raw bytes in the texture's own format, rows from the bottom; the size must match exactly.
+    bool loadRawData(std::span<const uint8_t> bytes);
+    // The raw bytes, rows from the bottom, channels() per pixel. Writers call apply() afterwards.
+    std::span<uint8_t> data() { return pixels_; }
+    std::span<const uint8_t> data() const { return pixels_; }
+    // Replaces size, format and pixels by a decoded PNG (RGBA32); false and a log line on bad data.
+    bool loadPng(std::span<const uint8_t> png);
+    // PNG bytes of the texture (RGBA or RGB as held); false and a log line on failure.
+    bool encodePng(std::vector<uint8_t>& out) const;
+    // The pixels as an image (rows from the bottom).
+    Image toImage() const;
+
+    // Colour at normalised texture coordinates u, v in 0..1 (v from the bottom), bilinear, clamped.
+    ColorF getPixelBilinear(float u, float v) const;
+
+    // Marks every pixel changed: the GPU copy is refreshed before its next draw.
+    void apply();
+    // Marks only a rectangle (texture pixels, y from the bottom) changed; it is clipped to the texture.
+    void apply(PixelRect changed);
+    // The region still to upload (empty when the GPU copy is current or not yet made).
+    PixelRect pendingUpload() const { return dirty_; }
+
+    // Copies a rectangle of what the renderer drew this frame (screen pixels from the bottom-left)
+    // into this texture at texture pixel (destX, destY); call before present. Clipped at all edges.
+    bool readScreen(Renderer& renderer, PixelRect screen, int destX = 0, int destY = 0);
+    // A new texture of the given format holding a screen rectangle drawn this frame (before present).
+    static std::shared_ptr<Texture> captureScreen(Renderer& renderer, PixelRect screen,
+                                                  TextureFormat format = TextureFormat::RGB24);
+    // The same from the current renderer (Renderer::current()); null and a log line without one.
+    static std::shared_ptr<Texture> captureScreen(PixelRect screen,
+                                                  TextureFormat format = TextureFormat::RGB24);
+
+    // The GPU texture for this renderer, made or refreshed as needed; null on failure.
+    SDL_Texture* gpuTexture(Renderer& renderer);
+    // Drops the GPU copy (the renderer is going away, or the size changed).
+    void releaseGpu();
+
+private:
+    int width_ = 0, height_ = 0;
+    TextureFormat format_ = TextureFormat::RGBA32;
+    bool readable_ = true;
+    bool bilinear_ = true;
+    std::vector<uint8_t> pixels_;
+    SDL_Texture* gpu_ = nullptr;
+    Renderer* owner_ = nullptr;
+    PixelRect dirty_;
+
+    bool checkReadable(const char* what) const;
+    void markDirty(PixelRect r);
+};
+
+// ---------------------------------------------------------------------------------------------
+// Renderer
+
+struct RendererOptions {
+    bool headless = false; // offscreen video driver, no window on any display
+    int width = 0;         // window or target size in pixels; 0 = 540 (window) or 1080 (headless)
+    int height = 0;        // 0 = 960 (window) or 1920 (headless)
+    bool resizable = true; // windows only
+    bool vsync = true;     // windows only; headless frames never wait
+    std::string title = "Tintora";
+};
+
+// One vertex: screen pixels from the bottom-left, colour (multiplies the texture), texture
+// coordinates u, v in 0..1 with v from the bottom.
+struct Vertex {
+    Vec2f position;
+    Color32 color;
+    Vec2f uv;
+};
+
+class Renderer {
+public:
+    // Opens a window (or an offscreen target) with a GL/GLES renderer; null with a logged error
+    // when SDL, the window or a hardware-style renderer cannot be had.
+    static std::unique_ptr<Renderer> create(const RendererOptions& options);
+    ~Renderer();
+    // The most recently created renderer that still lives (for end-of-frame captures), or null.
+    static Renderer* current();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Output size in pixels (follows window resizes).
+    int width() const;
+    int height() const;
+    bool headless() const { return headless_; }
+    // SDL's name of the renderer in use ("opengl", "opengles2").
+    std::string driverName() const;
+
+    // Starts a frame: clears the whole target to a colour and resets clipping.
+    void beginFrame(Color32 clear = {0, 0, 0, 255});
+    // Draws triangles (positions in screen pixels from the bottom-left); three indices per
+    // triangle; texture may be null for plain vertex colours. Alpha-blended.
+    void drawTriangles(std::span<const Vertex> vertices, std::span<const int> indices, Texture* texture);
+    // Draws the rectangle `local` (any units) mapped to the screen by `toScreen`, tinted, with a
+    // texture sub-rectangle uv (normalised, v from the bottom). Texture may be null.
+    void drawQuad(const Affine2& toScreen, const Rectf& local, Color32 color, Texture* texture,
+                  const Rectf& uv = {0, 0, 1, 1});
+
+    // Narrows drawing to a screen rectangle (pixels from the bottom-left), intersected with the
+    // current clip; popClip restores the previous one.
+    void pushClip(const Rectf& screen);
+    void popClip();
+    // The current clip in screen pixels from the bottom-left (the whole target when none).
+    Rectf currentClip() const;
+    // Whether nothing can be drawn (the clip is empty).
+    bool clippedAway() const;
+
+    // Reads a rectangle (screen pixels from the bottom-left) of this frame's drawing as RGBA,
+    // rows from the bottom; parts outside the target are dropped. Call before present().
+    bool readPixels(PixelRect screen, Image& out);
+    // Reads one screen pixel (from the bottom-left) of this frame's drawing.
+    Color32 readPixel(int x, int y);
+    // Shows the frame (windowed) or finishes it (headless).
+    void present();
+
+    // Triangles drawn since beginFrame (for benchmarks and tests).
+    int trianglesThisFrame() const { return triangles_; }
+
+    SDL_Window* sdlWindow() const { return window_; }
+    SDL_Renderer* sdlRenderer() const { return renderer_; }
+
+    // Called by textures that hold a GPU copy for this renderer.
+    void adoptTexture(Texture* texture) { textures_.insert(texture); }
+    void forgetTexture(Texture* texture) { textures_.erase(texture); }
+
+private:
+    Renderer() = default;
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool headless_ = false;
+    std::vector<Rectf> clips_;
+    std::unordered_set<Texture*> textures_;
+    std::vector<float> xy_, uv_;
+    std::vector<int> colorsScratch_;
+    int triangles_ = 0;
+
+    void applyClip();
+};
+
+// ---------------------------------------------------------------------------------------------
+// Font and text blocks
+
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
+
+// "UpperLeft" … "LowerRight" (also "TopLeft"-style synonyms); false when the name is unknown.
+bool parseTextAnchor(std::string_view name, TextAnchor& out);
+// Horizontal part of an anchor: 0 left, 0.5 centre, 1 right.
+float anchorX(TextAnchor anchor);
+// Vertical part of an anchor: 0 bottom, 0.5 middle, 1 top.
+float anchorY(TextAnchor anchor);
+
+// What to rasterise: sizes in pixels of the target texture.
+struct TextStyle {
+    std::string fontPath; // font file; empty = the default font of setDefaultFontPath
+    int pixelSize = 32;   // font size in pixels
+    Color32 color{255, 255, 255, 255};
+    int wrapWidth = 0;        // pixels; 0 = no wrapping (explicit newlines still break)
+    float alignX = 0;         // horizontal line alignment in the block: 0 left … 1 right
+    float lineSpacing = 1.0f; // multiple of the font's line skip
+    friend bool operator==(const TextStyle&, const TextStyle&) = default;
+};
+
+// A rasterised text: the texture (null for an empty text) and its line count.
+struct TextBlock {
+    std::shared_ptr<Texture> texture;
+    int width = 0, height = 0; // pixels
+    int lines = 0;
+};
+
+// The font file used when a style names none (normally <resources>/Fonts/wqy-microhei.ttc).
+void setDefaultFontPath(const std::string& path);
+const std::string& defaultFontPath();
+
+// Splits text into lines that fit wrapWidth pixels (0 = only at newlines) for a style.
+// Breaks between words, or between any two CJK characters; a word wider than the width
+// is split by characters. An unknown font logs an error and yields no lines.
+std::vector<std::string> wrapText(std::string_view text, const TextStyle& style);
+// Width and height in pixels that text would take in a style (after wrapping).
+bool measureText(std::string_view text, const TextStyle& style, int& width, int& height);
+// Rasterises text (cached by text and style); an empty text gives an empty block.
+TextBlock renderText(std::string_view text, const TextStyle& style);
+// Number of cached text blocks (for tests of cache behaviour).
+size_t textCacheSize();
+// Drops every cached text block and font.
+void clearTextCache();
+
+} // namespace plat

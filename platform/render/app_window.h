@@ -1,0 +1,64 @@
+// app_window.h — AppWindow: the SDL window (or offscreen target) that runs an engine.
+//
+// Owns the Renderer and UiRenderer, turns SDL events into Input, keeps the engine's
+// screen size in step with the window and presents frames. Desktop input: the left mouse
+// button is one finger (pointer 0); the wheel pinches about the cursor and so does a drag
+// with Ctrl held; Escape and the Android back key are Key::Back. Closing the window,
+// SIGINT or SIGTERM ask the application to quit.
+#pragma once
+
+#include "platform/render/ui_renderer.h"
+
+#include <functional>
+#include <memory>
+
+namespace plat {
+
+class AppWindow {
+public:
+    // Opens the window or offscreen target for an engine; null (logged) on failure.
+    static std::unique_ptr<AppWindow> create(Engine& engine, const RendererOptions& options);
+    ~AppWindow();
+
+    Renderer& renderer() { return *renderer_; }
+    UiRenderer& ui() { return *ui_; }
+    bool headless() const { return renderer_->headless(); }
+
+    // Reads waiting SDL events into the engine's input; call once per frame before step().
+    void pollEvents();
+    // Whether the window was closed or a quit signal arrived.
+    bool closeRequested() const { return closeRequested_; }
+    // Called after rendering, right before present (screenshots read the frame here).
+    void setBeforePresent(std::function<void()> fn) { beforePresent_ = std::move(fn); }
+    // Writes a PNG of the frame drawn so far (before present); false and a log line on failure.
+    bool saveScreenshot(const std::string& path);
+
+private:
+    AppWindow(Engine& engine) : engine_(engine) {}
+    Engine& engine_;
+    std::unique_ptr<Renderer> renderer_;
+    std::unique_ptr<UiRenderer> ui_;
+    int presentHook_ = -1;
+    bool closeRequested_ = false;
+    std::function<void()> beforePresent_;
+
+    // Desktop pinch gestures (wheel, Ctrl+drag) as two synthetic fingers.
+    struct Pinch {
+        bool active = false;
+        bool fromWheel = false;
+        Vec2f centre;
+        float distance = 0;       // where the fingers are
+        float target = 0;         // where they go next
+        bool justPressed = false; // went down this frame: moves wait for the next one
+        int framesLeft = 0;       // wheel pinches lift after a few frames
+    } pinch_;
+    bool mouseFinger_ = false;
+    Vec2f ctrlStart_;
+
+    Vec2f toScreen(int x, int y) const;
+    void startPinch(Vec2f centre, float distance, bool fromWheel);
+    void movePinch(float distance);
+    void endPinch();
+};
+
+} // namespace plat

@@ -1,0 +1,39 @@
+#include "platform/render/mesh_renderer.h"
+
+#include "platform/log.h"
+
+namespace plat {
+
+void MeshRenderer::draw(UiDrawContext& ctx) {
+    MeshFilter* filter = gameObject().getComponent<MeshFilter>();
+    if (!filter)
+        return;
+    const Mesh& mesh = filter->mesh();
+    if (mesh.indices.size() < 3 || mesh.positions.empty())
+        return;
+    const size_t n = mesh.positions.size();
+    for (uint32_t i : mesh.indices)
+        if (i >= n) {
+            if (!warned_)
+                logWarning("mesh: " + gameObject().path() + " has an index past its " + std::to_string(n) +
+                           " vertices; not drawn");
+            warned_ = true;
+            return;
+        }
+    warned_ = false;
+    Color32 own = drawColor(ctx.alpha);
+    if (own.a == 0)
+        return;
+    Affine2 m = transform().worldMatrix();
+    vertices_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        Color32 vc = i < mesh.colors.size() ? mesh.colors[i] : Color32{255, 255, 255, 255};
+        Color32 c{static_cast<uint8_t>(vc.r * own.r / 255), static_cast<uint8_t>(vc.g * own.g / 255),
+                  static_cast<uint8_t>(vc.b * own.b / 255), static_cast<uint8_t>(vc.a * own.a / 255)};
+        vertices_[i] = {m.apply(mesh.positions[i]), c, {}};
+    }
+    indices_.assign(mesh.indices.begin(), mesh.indices.end() - mesh.indices.size() % 3);
+    ctx.renderer.drawTriangles(vertices_, indices_, nullptr);
+}
+
+} // namespace plat

@@ -1,0 +1,263 @@
+#include "platform/log.h"
+#include "platform/render.h"
+
+#include <SDL.h>
+
+#include <cstring>
+
+namespace plat {
+
+namespace {
+
+// Picks a GL-family driver: SDL's software renderer crashes on large textured triangles.
+int pickRenderDriver() {
+    const char* preferred[] = {"opengles2", "opengl"};
+    int count = SDL_GetNumRenderDrivers();
+    const char* hint = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int i = 0; i < count; ++i) {
+            SDL_RendererInfo info;
+            if (SDL_GetRenderDriverInfo(i, &info) != 0)
+                continue;
+            std::string name = info.name;
+            if (name == "software")
+                continue;
+            if (pass == 0 && hint && name == hint)
+                return i;
+            if (pass == 1 && name == preferred[0])
+                return i;
+            if (pass == 2 && name == preferred[1])
+                return i;
+        }
+    }
+    return -1;
+}
+
+std::vector<Renderer*>& liveRenderers() {
+    static std::vector<Renderer*> live;
+    return live;
+}
+
+} // namespace
+
+Renderer* Renderer::current() {
+    return liveRenderers().empty() ? nullptr : liveRenderers().back();
+}
+
+std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
+    std::unique_ptr<Renderer> r(new Renderer());
+    r->headless_ = options.headless;
+    if (options.headless) {
+        // The offscreen driver gives a GL context through EGL without any display.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    }
+    if (!SDL_WasInit(SDL_INIT_VIDEO)) {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            logError(std::string("renderer: cannot start SDL video: ") + SDL_GetError());
+            return nullptr;
+        }
+        // One extra hold on the GL library: SDL unloads it with the last GL window otherwise.
+        if (SDL_GL_LoadLibrary(nullptr) != 0)
+            logWarning(std::string("renderer: cannot preload the GL library: ") + SDL_GetError());
+    }
+    int w = options.width > 0 ? options.width : (options.headless ? 1080 : 540);
+    int h = options.height > 0 ? options.height : (options.headless ? 1920 : 960);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.headless)
+        flags |= SDL_WINDOW_HIDDEN;
+    else if (options.resizable)
+        flags |= SDL_WINDOW_RESIZABLE;
+    if (!options.headless && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr)
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    r->window_ =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
+    if (!r->window_) {
+        logError(std::string("renderer: cannot open a window: ") + SDL_GetError());
+        return nullptr;
+    }
+    int driver = pickRenderDriver();
+    if (driver < 0) {
+        logError("renderer: no OpenGL or OpenGL ES 2 renderer available");
+        return nullptr;
+    }
+    Uint32 rflags = SDL_RENDERER_ACCELERATED;
+    if (options.vsync && !options.headless)
+        rflags |= SDL_RENDERER_PRESENTVSYNC;
+    r->renderer_ = SDL_CreateRenderer(r->window_, driver, rflags);
+    if (!r->renderer_) {
+        logError(std::string("renderer: cannot create the renderer: ") + SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+    liveRenderers().push_back(r.get());
+    logInfo("renderer: " + r->driverName() + " " + std::to_string(r->width()) + "x" +
+            std::to_string(r->height()) + (options.headless ? " (headless)" : ""));
+    return r;
+}
+
+Renderer::~Renderer() {
+    std::erase(liveRenderers(), this);
+    // Copy first: releaseGpu() removes each texture from the set.
+    std::vector<Texture*> live(textures_.begin(), textures_.end());
+    for (Texture* t : live)
+        t->releaseGpu();
+    if (renderer_)
+        SDL_DestroyRenderer(renderer_);
+    if (window_)
+        SDL_DestroyWindow(window_);
+    // SDL's video and the GL library stay loaded for the rest of the process: unloading the
+    // driver is slow to undo for the next renderer (tests make many) and leaves the driver's
+    // allocations without an owner.
+}
+
+int Renderer::width() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return w;
+}
+
+int Renderer::height() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return h;
+}
+
+std::string Renderer::driverName() const {
+    SDL_RendererInfo info;
+    if (SDL_GetRendererInfo(renderer_, &info) != 0)
+        return "unknown";
+    return info.name;
+}
+
+void Renderer::beginFrame(Color32 clear) {
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    triangles_ = 0;
+}
+
+void Renderer::drawTriangles(std::span<const Vertex> vertices, std::span<const int> indices,
+                             Texture* texture) {
+    if (vertices.empty() || indices.size() < 3 || clippedAway())
+        return;
+    SDL_Texture* tex = texture ? texture->gpuTexture(*this) : nullptr;
+    if (texture && !tex)
+        return;
+    const float h = static_cast<float>(height());
+    xy_.resize(vertices.size() * 2);
+    uv_.resize(vertices.size() * 2);
+    colorsScratch_.resize(vertices.size());
+    for (size_t i = 0; i < vertices.size(); ++i) {
+        const Vertex& v = vertices[i];
+        xy_[i * 2] = v.position.x;
+        xy_[i * 2 + 1] = h - v.position.y;
+        // GPU copies hold rows bottom first, so v maps onto SDL's t unchanged.
+        uv_[i * 2] = v.uv.x;
+        uv_[i * 2 + 1] = v.uv.y;
+        SDL_Color c{v.color.r, v.color.g, v.color.b, v.color.a};
+        std::memcpy(&colorsScratch_[i], &c, sizeof c);
+    }
+    size_t count = indices.size() - indices.size() % 3;
+    int rc = SDL_RenderGeometryRaw(renderer_, tex, xy_.data(), 2 * sizeof(float),
+                                   reinterpret_cast<const SDL_Color*>(colorsScratch_.data()), sizeof(int),
+                                   uv_.data(), 2 * sizeof(float), static_cast<int>(vertices.size()),
+                                   indices.data(), static_cast<int>(count), sizeof(int));
+    if (rc != 0)
+        logError(std::string("renderer: drawing failed: ") + SDL_GetError());
+    else
+        triangles_ += static_cast<int>(count / 3);
+}
+
+void Renderer::drawQuad(const Affine2& toScreen, const Rectf& local, Color32 color, Texture* texture,
+                        const Rectf& uv) {
+    Vertex v[4] = {
+        {toScreen.apply({local.x, local.y}), color, {uv.x, uv.y}},
+        {toScreen.apply({local.xMax(), local.y}), color, {uv.xMax(), uv.y}},
+        {toScreen.apply({local.xMax(), local.yMax()}), color, {uv.xMax(), uv.yMax()}},
+        {toScreen.apply({local.x, local.yMax()}), color, {uv.x, uv.yMax()}},
+    };
+    static const int idx[6] = {0, 1, 2, 0, 2, 3};
+    drawTriangles(v, idx, texture);
+}
+
+void Renderer::pushClip(const Rectf& screen) {
+    Rectf next = clips_.empty() ? screen : Rectf::intersection(clips_.back(), screen);
+    clips_.push_back(next);
+    applyClip();
+}
+
+void Renderer::popClip() {
+    if (clips_.empty()) {
+        logWarning("renderer: popClip without pushClip");
+        return;
+    }
+    clips_.pop_back();
+    applyClip();
+}
+
+Rectf Renderer::currentClip() const {
+    if (clips_.empty())
+        return {0, 0, static_cast<float>(width()), static_cast<float>(height())};
+    return clips_.back();
+}
+
+bool Renderer::clippedAway() const {
+    return !clips_.empty() && (clips_.back().width < 0.5f || clips_.back().height < 0.5f);
+}
+
+void Renderer::applyClip() {
+    if (clips_.empty()) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        return;
+    }
+    const Rectf& c = clips_.back();
+    // Whole pixels whose centres lie inside the clip.
+    int x0 = static_cast<int>(std::lround(c.x)), x1 = static_cast<int>(std::lround(c.xMax()));
+    int y0 = static_cast<int>(std::lround(c.y)), y1 = static_cast<int>(std::lround(c.yMax()));
+    if (x1 <= x0 || y1 <= y0) {
+        // SDL treats an empty rectangle as "no clipping"; clippedAway() skips drawing instead.
+        return;
+    }
+    SDL_Rect r{x0, height() - y1, x1 - x0, y1 - y0};
+    SDL_RenderSetClipRect(renderer_, &r);
+}
+
+bool Renderer::readPixels(PixelRect screen, Image& out) {
+    const int W = width(), H = height();
+    int x0 = std::max(screen.x, 0), y0 = std::max(screen.y, 0);
+    int x1 = std::min(screen.x + screen.width, W), y1 = std::min(screen.y + screen.height, H);
+    out = Image{};
+    out.channels = 4;
+    if (x1 <= x0 || y1 <= y0) {
+        logError("renderer: read of a rectangle outside the screen");
+        return false;
+    }
+    int w = x1 - x0, h = y1 - y0;
+    std::vector<uint8_t> topDown(static_cast<size_t>(w) * h * 4);
+    SDL_Rect r{x0, H - y1, w, h};
+    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, topDown.data(), w * 4) != 0) {
+        logError(std::string("renderer: read back failed: ") + SDL_GetError());
+        return false;
+    }
+    out.width = w;
+    out.height = h;
+    out.pixels.resize(topDown.size());
+    const size_t row = static_cast<size_t>(w) * 4;
+    for (int y = 0; y < h; ++y)
+        std::memcpy(&out.pixels[y * row], &topDown[(h - 1 - y) * row], row);
+    return true;
+}
+
+Color32 Renderer::readPixel(int x, int y) {
+    Image one;
+    if (!readPixels({x, y, 1, 1}, one))
+        return {0, 0, 0, 0};
+    return {one.pixels[0], one.pixels[1], one.pixels[2], one.pixels[3]};
+}
+
+void Renderer::present() {
+    SDL_RenderPresent(renderer_);
+}
+
+} // namespace plat

@@ -1,0 +1,101 @@
+#include "platform/render/text.h"
+
+#include "platform/resources.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace plat {
+
+TextStyle Text::styleFor(float pxPerUnitX, float pxPerUnitY) const {
+    TextStyle s;
+    s.fontPath = fontPath_;
+    s.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * pxPerUnitY)));
+    s.color = color32();
+    s.color.a = 255; // alpha is applied when drawing, so fades reuse the cached block
+    s.alignX = anchorX(alignment_);
+    s.lineSpacing = lineSpacing_;
+    if (wrap_)
+        s.wrapWidth = std::max(1, static_cast<int>(std::floor(transform().rect().width * pxPerUnitX)));
+    return s;
+}
+
+std::optional<Vec2f> Text::preferredSize() const {
+    int w = 0, h = 0;
+    TextStyle s = styleFor(1, 1);
+    if (!measureText(text_, s, w, h))
+        return std::nullopt;
+    return Vec2f{wrap_ ? transform().rect().width : static_cast<float>(w), static_cast<float>(h)};
+}
+
+void Text::draw(UiDrawContext& ctx) {
+    if (text_.empty())
+        return;
+    Affine2 m = transform().worldMatrix();
+    // Rasterise at the size the label has on the screen, so canvas scaling keeps it sharp.
+    float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
+    if (sx < 1e-4f || sy < 1e-4f)
+        return;
+    TextBlock block = renderText(text_, styleFor(sx, sy));
+    if (!block.texture)
+        return;
+    Color32 c = drawColor(ctx.alpha);
+    if (c.a == 0)
+        return;
+    Rectf r = transform().rect();
+    float bw = block.width / sx, bh = block.height / sy;
+    float x = r.x + (r.width - bw) * anchorX(alignment_);
+    float y = r.y + (r.height - bh) * anchorY(alignment_);
+    // The block already carries the colour; only tint and alpha modulate it.
+    Color32 mod{255, 255, 255, c.a};
+    ColorF t = tint();
+    mod.r = toByte(t.r);
+    mod.g = toByte(t.g);
+    mod.b = toByte(t.b);
+    ctx.renderer.drawQuad(m, {x, y, bw, bh}, mod, block.texture.get());
+}
+
+void Text::readProperties(const nlohmann::json& p, TemplateContext& ctx) {
+    UiGraphic::readProperties(p, ctx);
+    if (p.contains("text")) {
+        if (!p["text"].is_string())
+            ctx.error("text must be a string");
+        else
+            text_ = p["text"].get<std::string>();
+    }
+    if (p.contains("fontSize")) {
+        if (!p["fontSize"].is_number() || p["fontSize"].get<double>() < 1 ||
+            p["fontSize"].get<double>() > 1000)
+            ctx.error("fontSize must be a number from 1 to 1000");
+        else
+            fontSize_ = static_cast<int>(std::lround(p["fontSize"].get<double>()));
+    }
+    if (p.contains("alignment")) {
+        if (!p["alignment"].is_string() || !parseTextAnchor(p["alignment"].get<std::string>(), alignment_))
+            ctx.error("alignment must name an anchor such as \"MiddleCenter\"");
+    }
+    if (p.contains("wrap")) {
+        if (!p["wrap"].is_boolean())
+            ctx.error("wrap must be true or false");
+        else
+            wrap_ = p["wrap"].get<bool>();
+    }
+    if (p.contains("lineSpacing")) {
+        if (!p["lineSpacing"].is_number())
+            ctx.error("lineSpacing must be a number");
+        else
+            lineSpacing_ = p["lineSpacing"].get<float>();
+    }
+    if (p.contains("font")) {
+        if (!p["font"].is_string()) {
+            ctx.error("font must be a resource path");
+        } else if (auto file = Resources::findFile(p["font"].get<std::string>(), {".ttf", ".ttc", ".otf"})) {
+            fontPath_ = *file;
+        } else {
+            ctx.error("font " + p["font"].get<std::string>() + " is missing");
+        }
+    }
+}
+
+} // namespace plat

@@ -1,0 +1,50 @@
+// text.h — Text: a label drawn with SDL2_ttf inside its rect.
+//
+// The font size is in the object's local units; the label is rasterised at the pixel size
+// it has on the screen (so it stays sharp under canvas scaling) and the block is cached.
+#pragma once
+
+#include "platform/render/ui_graphic.h"
+
+#include <string>
+
+namespace plat {
+
+class Text : public UiGraphic {
+public:
+    Text() { setRaycastTarget(false); }
+    const std::string& text() const { return text_; }
+    void setText(std::string t) { text_ = std::move(t); }
+    // Font size in local units.
+    int fontSize() const { return fontSize_; }
+    void setFontSize(int s) { fontSize_ = std::max(1, s); }
+    TextAnchor alignment() const { return alignment_; }
+    void setAlignment(TextAnchor a) { alignment_ = a; }
+    // Wrap lines to the rect's width (true) or let them overflow.
+    bool wrap() const { return wrap_; }
+    void setWrap(bool on) { wrap_ = on; }
+    float lineSpacing() const { return lineSpacing_; }
+    void setLineSpacing(float s) { lineSpacing_ = s; }
+    // Font file (a file system path); empty = the default font.
+    const std::string& fontPath() const { return fontPath_; }
+    void setFontPath(std::string p) { fontPath_ = std::move(p); }
+
+    void draw(UiDrawContext& ctx) override;
+    // Width of the unwrapped text (or the rect width when wrapping) and the height, local units.
+    std::optional<Vec2f> preferredSize() const override;
+    // Template properties: "text", "fontSize", "alignment" ("UpperLeft" … "LowerRight"),
+    // "wrap" (bool), "lineSpacing", "font" (resource path of a font file), plus Graphic's.
+    void readProperties(const nlohmann::json& properties, TemplateContext& ctx) override;
+
+private:
+    std::string text_;
+    int fontSize_ = 40;
+    TextAnchor alignment_ = TextAnchor::UpperLeft;
+    bool wrap_ = true;
+    float lineSpacing_ = 1;
+    std::string fontPath_;
+
+    TextStyle styleFor(float pixelsPerUnitX, float pixelsPerUnitY) const;
+};
+
+} // namespace plat

@@ -1,0 +1,179 @@
+#include "platform/render/ui_renderer.h"
+
+#include "platform/log.h"
+#include "platform/ui.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+
+namespace plat {
+
+namespace {
+
+void collectRootCanvases(GameObject& o, std::vector<Canvas*>& out) {
+    if (!o.activeSelf())
+        return;
+    if (Canvas* c = o.getComponent<Canvas>()) {
+        out.push_back(c);
+        return;
+    }
+    for (size_t i = 0; i < o.childCount(); ++i)
+        if (GameObject* ch = o.child(i))
+            collectRootCanvases(*ch, out);
+}
+
+std::vector<Canvas*> rootCanvases(const Engine& engine) {
+    std::vector<Canvas*> out;
+    for (size_t i = 0; i < engine.rootCount(); ++i)
+        if (GameObject* r = engine.root(i))
+            collectRootCanvases(*r, out);
+    std::stable_sort(out.begin(), out.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder() < b->sortOrder(); });
+    return out;
+}
+
+} // namespace
+
+UiRenderer::UiRenderer(Engine& engine, Renderer& renderer) : engine_(engine), renderer_(renderer) {
+    hook_ = engine_.addFrameHook(FramePhase::Render, [this] { drawFrame(); });
+}
+
+UiRenderer::~UiRenderer() {
+    engine_.removeFrameHook(hook_);
+}
+
+void UiRenderer::drawFrame() {
+    renderer_.beginFrame(clear_);
+    drawn_ = 0;
+    for (Canvas* c : rootCanvases(engine_)) {
+        if (!c->isActiveAndEnabled())
+            continue;
+        drawObject(c->gameObject(), 1.0f);
+    }
+}
+
+void UiRenderer::drawObject(GameObject& o, float alpha) {
+    if (!o.activeSelf() || o.isPendingDestroy())
+        return;
+    bool showOwn = true;
+    RectMask* mask = nullptr;
+    for (auto& comp : o.components()) {
+        Component* c = comp.get();
+        if (auto* g = dynamic_cast<CanvasGroup*>(c); g && g->enabled())
+            alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
+        else if (auto* m = dynamic_cast<RectMask*>(c); m && m->enabled()) {
+            mask = m;
+            if (auto* mk = dynamic_cast<Mask*>(m))
+                showOwn = mk->showMaskGraphic();
+        }
+    }
+    if (alpha <= 0)
+        return;
+    if (mask)
+        renderer_.pushClip(mask->clipRect());
+    if (showOwn && !renderer_.clippedAway()) {
+        UiDrawContext ctx{renderer_, alpha};
+        for (auto& comp : o.components()) {
+            auto* g = dynamic_cast<UiGraphic*>(comp.get());
+            if (!g || !g->enabled() || g->isPendingDestroy())
+                continue;
+            g->draw(ctx);
+            ++drawn_;
+        }
+    }
+    if (!renderer_.clippedAway())
+        for (size_t i = 0; i < o.childCount(); ++i)
+            if (GameObject* ch = o.child(i))
+                drawObject(*ch, alpha);
+    if (mask)
+        renderer_.popClip();
+}
+
+void registerUiComponents() {
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    ComponentRegistry::add<UiImage>("Image");
+    ComponentRegistry::add<RawImage>("RawImage");
+    ComponentRegistry::add<Text>("Text");
+    ComponentRegistry::add<Button>("Button");
+    ComponentRegistry::add<Mask>("Mask");
+    ComponentRegistry::add<ScrollRect>("ScrollRect");
+    ComponentRegistry::add<HorizontalLayoutGroup>("HorizontalLayoutGroup");
+    ComponentRegistry::add<VerticalLayoutGroup>("VerticalLayoutGroup");
+    ComponentRegistry::add<ContentSizeFitter>("ContentSizeFitter");
+    ComponentRegistry::add<MeshFilter>("MeshFilter");
+    ComponentRegistry::add<MeshRenderer>("MeshRenderer");
+    ComponentRegistry::add<Animator>("Animator");
+    ComponentRegistry::add<ParticleEffect>("ParticleEffect");
+}
+
+namespace {
+
+nlohmann::json colorJson(ColorF c) {
+    return {c.r, c.g, c.b, c.a};
+}
+
+nlohmann::json componentJson(const Component& c) {
+    nlohmann::json j;
+    j["type"] = ComponentRegistry::typeName(c);
+    if (auto* b = dynamic_cast<const Behaviour*>(&c))
+        j["enabled"] = b->enabled();
+    if (auto* t = dynamic_cast<const Text*>(&c)) {
+        j["text"] = t->text();
+    } else if (auto* i = dynamic_cast<const UiImage*>(&c)) {
+        j["sprite"] = i->spriteName();
+        j["tint"] = colorJson(i->color());
+        j["fillAmount"] = i->fillAmount();
+    } else if (auto* r = dynamic_cast<const RawImage*>(&c)) {
+        if (r->texture())
+            j["textureSize"] = {r->texture()->width(), r->texture()->height()};
+        else
+            j["textureSize"] = nullptr;
+    } else if (auto* btn = dynamic_cast<const Button*>(&c)) {
+        j["interactable"] = btn->interactable();
+    } else if (auto* g = dynamic_cast<const CanvasGroup*>(&c)) {
+        j["alpha"] = g->alpha();
+        j["interactable"] = g->interactable();
+        j["blocksRaycasts"] = g->blocksRaycasts();
+    } else if (auto* s = dynamic_cast<const ScrollRect*>(&c)) {
+        Vec2f n = s->normalizedPosition();
+        j["normalizedPosition"] = {n.x, n.y};
+    }
+    return j;
+}
+
+void dumpObject(const GameObject& o, float screenHeight, nlohmann::json& out) {
+    nlohmann::json j;
+    j["path"] = o.path();
+    j["name"] = o.name();
+    j["activeSelf"] = o.activeSelf();
+    j["activeInHierarchy"] = o.activeInHierarchy();
+    Rectf b = o.transform().worldBounds();
+    // Script pixels: origin at the top-left, so the centre can be tapped as it is.
+    j["rect"] = {b.x, screenHeight - b.yMax(), b.width, b.height};
+    nlohmann::json comps = nlohmann::json::array();
+    for (auto& c : o.components())
+        comps.push_back(componentJson(*c));
+    j["components"] = std::move(comps);
+    out.push_back(std::move(j));
+    for (size_t i = 0; i < o.childCount(); ++i)
+        if (GameObject* ch = o.child(i))
+            dumpObject(*ch, screenHeight, out);
+}
+
+} // namespace
+
+nlohmann::json dumpScene(const Engine& engine) {
+    nlohmann::json objects = nlohmann::json::array();
+    Vec2f screen = engine.screenSize();
+    for (size_t i = 0; i < engine.rootCount(); ++i)
+        if (GameObject* r = engine.root(i))
+            dumpObject(*r, screen.y, objects);
+    return {
+        {"screen", {screen.x, screen.y}}, {"frame", engine.frameCount()}, {"objects", std::move(objects)}};
+}
+
+} // namespace plat

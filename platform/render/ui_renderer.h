@@ -1,0 +1,54 @@
+// ui_renderer.h — UiRenderer: draws an engine's canvases through a Renderer each frame.
+//
+// Root canvases draw in ascending sortOrder (later roots on top for equal orders), each
+// in hierarchy order: an object's graphics, then its children. Canvas-group alphas
+// multiply down the tree; RectMasks clip their subtree (nested masks intersect).
+// Inactive objects and disabled graphics are skipped.
+#pragma once
+
+#include "platform/render/ui_graphic.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+namespace plat {
+
+class UiRenderer {
+public:
+    // Draws in the engine's Render phase until destroyed.
+    UiRenderer(Engine& engine, Renderer& renderer);
+    ~UiRenderer();
+    UiRenderer(const UiRenderer&) = delete;
+    UiRenderer& operator=(const UiRenderer&) = delete;
+
+    // Colour the screen is cleared to before the canvases.
+    void setClearColor(Color32 c) { clear_ = c; }
+    // Clears and draws every canvas now (what the Render phase does).
+    void drawFrame();
+    // Graphics drawn in the last frame.
+    int graphicsDrawn() const { return drawn_; }
+
+private:
+    Engine& engine_;
+    Renderer& renderer_;
+    int hook_ = -1;
+    Color32 clear_{0, 0, 0, 255};
+    int drawn_ = 0;
+
+    void drawObject(GameObject& object, float alpha);
+};
+
+// Registers every UI component type with the ComponentRegistry under its class name
+// (Image, RawImage, Text, Button, Mask, ScrollRect, HorizontalLayoutGroup,
+// VerticalLayoutGroup, ContentSizeFitter, MeshFilter, MeshRenderer, Animator,
+// ParticleEffect). Safe to call more than once.
+void registerUiComponents();
+
+// The scene tree as JSON for scripts and tests: {"screen": [w, h], "frame": n, "objects":
+// [...]}, objects depth-first in hierarchy order, each with its path, name, active flags,
+// "rect" [x, y, w, h] in script pixels (screen pixels from the TOP-left, so its centre can
+// be tapped as it is) and per component its type, enabled flag and readable state (Text
+// text; Image sprite, tint, fillAmount; RawImage textureSize; Button interactable;
+// CanvasGroup alpha, interactable, blocksRaycasts; ScrollRect normalizedPosition).
+nlohmann::json dumpScene(const Engine& engine);
+
+} // namespace plat

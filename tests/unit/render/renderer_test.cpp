@@ -1,0 +1,215 @@
+#include "render_test_support.h"
+
+#include "platform/log.h"
+
+#include <cmath>
+
+using namespace plat;
+using rendertest::kSize;
+using rendertest::near;
+
+namespace {
+
+const Color32 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255}, kWhite{255, 255, 255, 255},
+    kBlack{0, 0, 0, 255};
+
+class RendererDraw : public rendertest::RendererTest {};
+
+TEST_F(RendererDraw, HeadlessTargetIsHardwareStyleAndSized) {
+    EXPECT_EQ(r().width(), kSize);
+    EXPECT_EQ(r().height(), kSize);
+    EXPECT_NE(r().driverName(), "software");
+}
+
+TEST_F(RendererDraw, CoordinatesStartAtTheBottomLeft) {
+    r().drawQuad(Affine2::identity(), {0, 0, 20, 10}, kRed, nullptr);
+    EXPECT_TRUE(near(r().readPixel(5, 5), kRed));
+    EXPECT_TRUE(near(r().readPixel(5, 15), kBlack));
+    EXPECT_TRUE(near(r().readPixel(25, 5), kBlack));
+    EXPECT_TRUE(near(r().readPixel(5, kSize - 5), kBlack));
+}
+
+TEST_F(RendererDraw, TextureRowsFromTheBottomAppearTheRightWayUp) {
+    for (TextureFormat format : {TextureFormat::RGBA32, TextureFormat::RGB24}) {
+        r().beginFrame({0, 0, 0, 255});
+        Texture t(2, 2, format);
+        t.setBilinear(false);
+        t.setPixel(0, 0, kRed);   // bottom-left
+        t.setPixel(1, 0, kGreen); // bottom-right
+        t.setPixel(0, 1, kBlue);  // top-left
+        t.setPixel(1, 1, kWhite); // top-right
+        t.apply();
+        r().drawQuad(Affine2::translation(50, 50), {0, 0, 100, 100}, kWhite, &t);
+        const char* name = format == TextureFormat::RGBA32 ? "RGBA32" : "RGB24";
+        EXPECT_TRUE(near(r().readPixel(75, 75), kRed)) << name;
+        EXPECT_TRUE(near(r().readPixel(125, 75), kGreen)) << name;
+        EXPECT_TRUE(near(r().readPixel(75, 125), kBlue)) << name;
+        EXPECT_TRUE(near(r().readPixel(125, 125), kWhite)) << name;
+        // A rectangle upload of an RGB texture keeps the rows in place too.
+        t.setPixel(1, 1, kRed);
+        t.apply({1, 1, 1, 1});
+        r().drawQuad(Affine2::translation(50, 50), {0, 0, 100, 100}, kWhite, &t);
+        EXPECT_TRUE(near(r().readPixel(125, 125), kRed)) << name;
+        EXPECT_TRUE(near(r().readPixel(75, 125), kBlue)) << name;
+    }
+}
+
+TEST_F(RendererDraw, UvSubRectangleSelectsPartOfTheTexture) {
+    Texture t(2, 1);
+    t.setBilinear(false);
+    t.setPixel(0, 0, kRed);
+    t.setPixel(1, 0, kGreen);
+    t.apply();
+    r().drawQuad(Affine2::identity(), {0, 0, 40, 40}, kWhite, &t, {0.5f, 0, 0.5f, 1});
+    EXPECT_TRUE(near(r().readPixel(5, 20), kGreen));
+    EXPECT_TRUE(near(r().readPixel(35, 20), kGreen));
+}
+
+TEST_F(RendererDraw, RotationAndScaleMoveTheCorners) {
+    // A 60×60 square turned 45° about (100, 100): a diamond whose tips reach ±42 px on the axes.
+    Affine2 m = Affine2::translation(100, 100) * Affine2::rotation(static_cast<float>(M_PI / 4)) *
+                Affine2::scaling(3, 3);
+    r().drawQuad(m, {-10, -10, 20, 20}, kRed, nullptr);
+    EXPECT_TRUE(near(r().readPixel(100, 138), kRed)); // up the axis, past the unrotated edge
+    EXPECT_TRUE(near(r().readPixel(138, 100), kRed));
+    EXPECT_TRUE(near(r().readPixel(127, 127), kBlack)); // the unrotated corner is now empty
+}
+
+TEST_F(RendererDraw, VertexColoursInterpolateAndMultiplyTextures) {
+    Vertex v[3] = {{{0, 0}, kRed, {}}, {{200, 0}, kRed, {}}, {{0, 200}, kBlue, {}}};
+    int idx[3] = {0, 1, 2};
+    r().drawTriangles(v, idx, nullptr);
+    EXPECT_TRUE(near(r().readPixel(2, 2), kRed, 6));
+    Color32 mid = r().readPixel(2, 100);
+    EXPECT_NEAR(mid.r, 127, 6);
+    EXPECT_NEAR(mid.b, 127, 6);
+    EXPECT_EQ(r().trianglesThisFrame(), 1);
+
+    Texture grey(1, 1);
+    grey.fill({128, 128, 128, 255});
+    grey.apply();
+    r().drawQuad(Affine2::identity(), {150, 150, 20, 20}, {255, 0, 255, 255}, &grey);
+    EXPECT_TRUE(near(r().readPixel(160, 160), {128, 0, 128, 255}));
+}
+
+TEST_F(RendererDraw, AlphaBlendsOverWhatIsThere) {
+    r().drawQuad(Affine2::identity(), {0, 0, 50, 50}, kWhite, nullptr);
+    r().drawQuad(Affine2::identity(), {0, 0, 50, 50}, {0, 0, 0, 128}, nullptr);
+    EXPECT_TRUE(near(r().readPixel(25, 25), {127, 127, 127, 255}, 3));
+}
+
+TEST_F(RendererDraw, NestedClipsIntersectAndPopRestores) {
+    r().pushClip({20, 20, 100, 100});
+    r().pushClip({60, 0, 100, 80}); // together: x 60..120, y 20..80
+    EXPECT_EQ(r().currentClip(), (Rectf{60, 20, 60, 60}));
+    r().drawQuad(Affine2::identity(), {0, 0, 200, 200}, kRed, nullptr);
+    r().popClip();
+    r().drawQuad(Affine2::identity(), {0, 150, 200, 50}, kGreen, nullptr); // inside the outer clip only
+    r().drawQuad(Affine2::identity(), {0, 0, 200, 30}, kBlue, nullptr);
+    r().popClip();
+    EXPECT_TRUE(near(r().readPixel(90, 50), kRed));
+    EXPECT_TRUE(near(r().readPixel(40, 50), kBlack));  // outer only: red was clipped
+    EXPECT_TRUE(near(r().readPixel(90, 100), kBlack)); // above the inner clip
+    EXPECT_TRUE(near(r().readPixel(40, 25), kBlue));   // blue inside the outer clip
+    EXPECT_TRUE(near(r().readPixel(10, 25), kBlack));  // blue left of the outer clip
+    EXPECT_TRUE(near(r().readPixel(10, 170), kBlack)); // green was entirely outside
+}
+
+TEST_F(RendererDraw, DisjointClipsDrawNothing) {
+    r().pushClip({0, 0, 50, 50});
+    r().pushClip({100, 100, 50, 50});
+    EXPECT_TRUE(r().clippedAway());
+    r().drawQuad(Affine2::identity(), {0, 0, 200, 200}, kRed, nullptr);
+    r().popClip();
+    r().popClip();
+    EXPECT_TRUE(near(r().readPixel(25, 25), kBlack));
+    EXPECT_TRUE(near(r().readPixel(125, 125), kBlack));
+    EXPECT_EQ(r().trianglesThisFrame(), 0);
+}
+
+TEST_F(RendererDraw, ReadPixelsKeepsRowsFromTheBottomAndClipsToTheTarget) {
+    r().drawQuad(Affine2::identity(), {10, 10, 30, 10}, kRed, nullptr);  // lower band
+    r().drawQuad(Affine2::identity(), {10, 20, 30, 10}, kBlue, nullptr); // upper band
+    Image img;
+    ASSERT_TRUE(r().readPixels({10, 10, 30, 20}, img));
+    ASSERT_EQ(img.width, 30);
+    ASSERT_EQ(img.height, 20);
+    auto at = [&](int x, int y) {
+        const uint8_t* p = &img.pixels[(y * img.width + x) * 4];
+        return Color32{p[0], p[1], p[2], p[3]};
+    };
+    EXPECT_TRUE(near(at(0, 0), kRed));
+    EXPECT_TRUE(near(at(29, 19), kBlue));
+
+    ASSERT_TRUE(r().readPixels({kSize - 10, -5, 20, 20}, img));
+    EXPECT_EQ(img.width, 10);
+    EXPECT_EQ(img.height, 15);
+
+    LogCapture log;
+    EXPECT_FALSE(r().readPixels({kSize + 5, 0, 10, 10}, img));
+    EXPECT_TRUE(log.contains(LogLevel::Error, "outside"));
+}
+
+TEST_F(RendererDraw, CaptureScreenIntoTextureAtAnOffset) {
+    r().drawQuad(Affine2::identity(), {0, 0, 10, 10}, kGreen, nullptr);
+    auto shot = Texture::captureScreen(r(), {0, 0, 20, 20}, TextureFormat::RGB24);
+    ASSERT_TRUE(shot);
+    EXPECT_EQ(shot->width(), 20);
+    EXPECT_EQ(shot->format(), TextureFormat::RGB24);
+    EXPECT_TRUE(near(shot->getPixel(5, 5), kGreen));
+    EXPECT_TRUE(near(shot->getPixel(15, 15), kBlack));
+
+    Texture into(8, 8);
+    into.fill(kWhite);
+    // Half of the rectangle lies left of the screen: only the visible part lands, shifted.
+    ASSERT_TRUE(into.readScreen(r(), {-4, 0, 8, 8}, 0, 0));
+    EXPECT_TRUE(near(into.getPixel(1, 1), kWhite));
+    EXPECT_TRUE(near(into.getPixel(5, 1), kGreen));
+}
+
+TEST_F(RendererDraw, PartialUploadChangesOnlyThatRectangle) {
+    Texture t(4, 4);
+    t.setBilinear(false);
+    t.fill(kRed);
+    t.apply();
+    r().drawQuad(Affine2::identity(), {0, 0, 40, 40}, kWhite, &t);
+    EXPECT_TRUE(t.pendingUpload().empty());
+    // Change two pixels but announce only one: the other must stay old on the GPU.
+    t.setPixel(3, 3, kBlue);
+    t.setPixel(0, 0, kBlue);
+    t.apply({3, 3, 1, 1});
+    EXPECT_EQ(t.pendingUpload(), (PixelRect{3, 3, 1, 1}));
+    r().drawQuad(Affine2::identity(), {0, 0, 40, 40}, kWhite, &t);
+    EXPECT_TRUE(near(r().readPixel(35, 35), kBlue));
+    EXPECT_TRUE(near(r().readPixel(5, 5), kRed));
+    t.apply();
+    r().drawQuad(Affine2::identity(), {0, 0, 40, 40}, kWhite, &t);
+    EXPECT_TRUE(near(r().readPixel(5, 5), kBlue));
+}
+
+TEST(RendererLifetime, TexturesOutliveTheirRenderer) {
+    Texture t(2, 2);
+    t.fill({1, 2, 3, 4});
+    {
+        auto r = Renderer::create({.headless = true, .width = 32, .height = 32});
+        ASSERT_TRUE(r);
+        EXPECT_EQ(Renderer::current(), r.get()) << "the newest renderer is current";
+        r->beginFrame();
+        r->drawQuad(Affine2::identity(), {0, 0, 8, 8}, {255, 255, 255, 255}, &t);
+    }
+    // The GPU copy went with the renderer; a new renderer makes a fresh one.
+    Renderer* before = Renderer::current();
+    auto r2 = Renderer::create({.headless = true, .width = 32, .height = 32});
+    ASSERT_TRUE(r2);
+    EXPECT_EQ(Renderer::current(), r2.get());
+    r2.reset();
+    EXPECT_EQ(Renderer::current(), before);
+    r2 = Renderer::create({.headless = true, .width = 32, .height = 32});
+    r2->beginFrame();
+    t.fill({0, 255, 0, 255});
+    t.apply();
+    r2->drawQuad(Affine2::identity(), {0, 0, 8, 8}, {255, 255, 255, 255}, &t);
+    EXPECT_TRUE(near(r2->readPixel(4, 4), {0, 255, 0, 255}));
+}
+
+} // namespace
