@@ -2,12 +2,24 @@
 
 #include "main/engine_script_host.h"
 #include "main/script_runner.h"
+#include "platform/device.h"
+#include "platform/fs.h"
+#include "platform/http.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 
 #include <SDL.h>
 
 namespace Tintora1 {
+
+void applyServiceOptions(const Options& options) {
+    if (!options.dataDir.empty())
+        plat::fs::setDataRoot(options.dataDir);
+    if (!options.packageId.empty())
+        plat::setPackageId(options.packageId);
+    if (!options.caFile.empty())
+        plat::appFetcher().setExtraCaFile(options.caFile);
+}
 
 int runApp(const Options& options, const SceneSetup& setup, std::ostream& scriptOut) {
     plat::Resources::setRoot(options.resources);
@@ -16,11 +28,13 @@ int runApp(const Options& options, const SceneSetup& setup, std::ostream& script
     else
         plat::logWarning("tintora: no font under " + options.resources + "/Fonts; text will not show");
     plat::registerUiComponents();
+    applyServiceOptions(options);
 
     plat::EngineSettings settings;
     // Headless runs step exactly 1/60 s per frame, so the same script gives the same frames.
     settings.fixedTimeStep = options.headless;
     plat::Engine engine(settings);
+    plat::pollFetcherEachFrame(engine);
     plat::RendererOptions ro;
     ro.headless = options.headless;
     ro.width = options.width;
