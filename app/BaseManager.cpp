@@ -1,0 +1,11 @@
+#include "app/BaseManager.h"
+
+namespace Tintora1 {
+
+BaseManager::BaseManager(GlobalControl* globalControl) : globalControl(globalControl) {}
+
+BaseManager::~BaseManager() = default;
+
+void BaseManager::Init() {}
+
+} // namespace Tintora1

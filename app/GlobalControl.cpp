@@ -1,0 +1,210 @@
+#include "app/GlobalControl.h"
+
+#include "app/AppPrefs.h"
+
+namespace Tintora1 {
+
+namespace {
+
+plat::Ref<GlobalControl> g_instance;
+
+GlobalControl::ServiceFactories& factories() {
+    static GlobalControl::ServiceFactories f;
+    return f;
+}
+
+} // namespace
+
+void GlobalControl::SetServiceFactories(ServiceFactories f) {
+    factories() = std::move(f);
+}
+
+const GlobalControl::ServiceFactories& GlobalControl::GetServiceFactories() {
+    return factories();
+}
+
+GlobalControl* GlobalControl::Instance() {
+    return g_instance.get();
+}
+
+GlobalControl::~GlobalControl() {
+    // Later services may hold on to earlier ones: release them newest first.
+    while (!services_.empty())
+        services_.pop_back();
+}
+
+template <class T> T* GlobalControl::Keep(std::unique_ptr<T> service, T*& field, const char* name) {
+    T* raw = service.get();
+    field = raw;
+    services_.push_back(std::move(service));
+    raw->Init();
+    plat::logInfo(std::string("GlobalControl: ") + name + " ready");
+    return raw;
+}
+
+BaseManager*
+GlobalControl::KeepMade(const std::function<std::unique_ptr<BaseManager>(GlobalControl&)>& factory,
+                        const char* name) {
+    if (!factory) {
+        plat::logWarning(std::string("GlobalControl: no ") + name + " in this build");
+        return nullptr;
+    }
+    std::unique_ptr<BaseManager> service = factory(*this);
+    if (!service) {
+        plat::logError(std::string("GlobalControl: ") + name + " could not be made");
+        return nullptr;
+    }
+    BaseManager* raw = service.get();
+    services_.push_back(std::move(service));
+    raw->Init();
+    plat::logInfo(std::string("GlobalControl: ") + name + " ready");
+    return raw;
+}
+
+void GlobalControl::awake() {
+    // The newest instance wins: an earlier one leaves with its scene object.
+    if (GlobalControl* earlier = Instance(); earlier && earlier != this) {
+        // Its screens and its music go with it: they belong to its services.
+        if (earlier->uIManager)
+            earlier->uIManager->ReleasePanels();
+        if (earlier->audioManager)
+            earlier->audioManager->ReleaseSource();
+        if (&earlier->gameObject() == &gameObject())
+            engine().destroy(earlier);
+        else
+            engine().destroy(&earlier->gameObject());
+    }
+    g_instance = this;
+
+    dict_BtnImagesAsset.clear();
+    for (BtnImagesAsset& asset : BtnImagesAsset::LoadAll()) {
+        if (dict_BtnImagesAsset.count(asset.btnName)) {
+            plat::logError("GlobalControl: two BtnImagesAsset records are named " + asset.btnName +
+                           "; the first is kept");
+            continue;
+        }
+        std::string name = asset.btnName;
+        dict_BtnImagesAsset.emplace(std::move(name), std::move(asset));
+    }
+
+    plat::Engine& e = engine();
+    const ServiceFactories& f = factories();
+    Keep(std::make_unique<PoolManager>(this, e), poolManager, "PoolManager");
+    KeepMade(f.jsonParserManager, "JsonParserManager");
+    Keep(std::make_unique<GameFieldManager>(this, e), gameFieldManager, "GameFieldManager");
+    KeepMade(f.historicalManager, "HistoricalManager");
+    KeepMade(f.resourceLoaderManager, "ResourceLoaderManager");
+    Keep(std::make_unique<AudioManager>(this, e), audioManager, "AudioManager");
+    Keep(std::make_unique<AdsManager>(this), adsManager, "AdsManager");
+    KeepMade(f.prefsManager, "PrefsManager");
+    Keep(std::make_unique<LocalizationManager>(this), localizationManager, "LocalizationManager");
+    Keep(std::make_unique<UIManager>(this, e), uIManager, "UIManager");
+
+    imageRes = ImageRes::Load();
+}
+
+void GlobalControl::start() {
+    if (const auto& cacheExpiry = factories().cacheExpiry)
+        startRoutine(cacheExpiry(*this), "CacheExpiry");
+}
+
+void GlobalControl::update() {
+    const plat::Input& in = engine().input();
+    if (in.keyHeld(plat::Key::Back) && !lastBackKey) {
+        adsManager->ApplicationQuit();
+        lastBackKey = in.keyHeld(plat::Key::Back);
+    }
+}
+
+void GlobalControl::onDestroy() {
+    if (Instance() == this)
+        g_instance.reset();
+}
+
+plat::GameObject* GlobalControl::Spawn(const std::string& fullName, plat::GameObject* parent) {
+    return poolManager->Spawn(fullName, parent);
+}
+
+void GlobalControl::UnSpawn(plat::GameObject* go) {
+    poolManager->UnSpawn(go);
+}
+void GlobalControl::UnSpawnAll() {
+    poolManager->UnSpawnAll();
+}
+void GlobalControl::UnSpawnAll(const std::string& fullName) {
+    poolManager->UnSpawnAll(fullName);
+}
+
+void GlobalControl::AddBannerAds() {
+    if (isAds)
+        adsManager->AddBannerAds();
+}
+
+void GlobalControl::RemoveBannerAds() {
+    if (isAds)
+        adsManager->RemoveBannerAds();
+}
+
+void GlobalControl::InitIntAds() {
+    if (isAds)
+        adsManager->InitIntAds();
+}
+
+void GlobalControl::ShowInt(const std::optional<std::string>& eventStr) {
+    if (isAds)
+        adsManager->ShowInt(eventStr);
+}
+
+void GlobalControl::InitRewardVideo() {
+    if (isAds)
+        adsManager->InitRewardVideo();
+}
+
+void GlobalControl::ShowRewardVideo(const std::optional<std::string>& eventStr) {
+    if (isAds)
+        adsManager->ShowRewardVideo(eventStr);
+}
+
+std::vector<std::string> GlobalControl::UnlockedImages() {
+    return GetStringList(s_unlockedImages);
+}
+
+void GlobalControl::SetUnlockedImages(const std::vector<std::string>& value) {
+    SetStringList(s_unlockedImages, value);
+}
+
+std::vector<std::string> GlobalControl::GetStringList(const std::string& key) {
+    const std::string stored = GetString(key);
+    std::vector<std::string> list;
+    const std::string separator = s_listSeparator;
+    size_t start = 0;
+    while (start <= stored.size()) {
+        size_t end = stored.find(separator, start);
+        if (end == std::string::npos)
+            end = stored.size();
+        if (end > start)
+            list.push_back(stored.substr(start, end - start));
+        start = end + separator.size();
+    }
+    return list;
+}
+
+void GlobalControl::SetStringList(const std::string& key,
+                                  const std::optional<std::vector<std::string>>& list) {
+    if (!list)
+        return;
+    std::string stored;
+    for (const std::string& entry : *list)
+        stored += entry + s_listSeparator;
+    SetString(key, stored);
+}
+
+std::string GlobalControl::GetString(const std::string& key) {
+    return AppPrefs().getString(key);
+}
+
+void GlobalControl::SetString(const std::string& key, const std::string& value) {
+    AppPrefs().setString(key, value);
+}
+
+} // namespace Tintora1

@@ -1,0 +1,277 @@
+// GlobalControl.h — the app's single global object and the façade over its services.
+//
+// A behaviour on the scene object "GlobalControl". Its creation hook builds every service
+// in a fixed order — object pool, catalogue parser, selection state, saved-progress store,
+// resource loader, audio, host bridge, stored dates, localisation, panel stack (which
+// pushes the gallery at once) — then loads the gallery's sprite lists. Screens, tiles and
+// routines reach the services through the forwarding operations below; the services live
+// as long as this object. A newer GlobalControl replaces an older one, whose object and
+// screens are destroyed (the screens are exited first).
+//
+// Services of other subsystems (JsonParserManager of model/, HistoricalManager of
+// progress/, ResourceLoaderManager and PrefsManager of content/) and the cache-expiry
+// routine of content/ that starts on the first frame are made by factories
+// installed before start-up (InstallServiceFactories of app/services/), so that this
+// library does not depend on the libraries that depend on it. Their forwarding operations
+// are defined in app/services/ as well.
+//
+// Objects of other subsystems held in the selection state (tiles, the unlock popup, the
+// colouring screen, the loading indicator) are typed at the caller, which includes their
+// headers; see GameFieldManager.h.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/AdsManager.h"
+#include "app/AudioManager.h"
+#include "app/BtnImagesAsset.h"
+#include "app/GameFieldManager.h"
+#include "app/ImageRes.h"
+#include "app/LocalizationManager.h"
+#include "app/PanelType.h"
+#include "app/PoolManager.h"
+#include "app/Tintora1UIManager.h"
+#include "platform/datetime.h"
+#include "platform/log.h"
+#include "platform/render.h"
+#include "platform/scene.h"
+
+namespace Tintora1 {
+
+class JsonParserManager;
+class HistoricalManager;
+class ResourceLoaderManager;
+class PrefsManager;
+class TextureInfo;
+class HistoricalObject;
+class Album;
+
+class GlobalControl : public plat::Behaviour {
+public:
+    // Makers of the services that live in other subsystems. Each builds its service for
+    // the given global control, stores it in the matching field and hands over ownership;
+    // an empty factory leaves the field null (logged once at start-up).
+    struct ServiceFactories {
+        std::function<std::unique_ptr<BaseManager>(GlobalControl&)> jsonParserManager;
+        std::function<std::unique_ptr<BaseManager>(GlobalControl&)> historicalManager;
+        std::function<std::unique_ptr<BaseManager>(GlobalControl&)> resourceLoaderManager;
+        std::function<std::unique_ptr<BaseManager>(GlobalControl&)> prefsManager;
+        // The cache-expiry routine started on the first frame (none: nothing starts).
+        std::function<plat::Routine(GlobalControl&)> cacheExpiry;
+    };
+    static void SetServiceFactories(ServiceFactories factories);
+    static const ServiceFactories& GetServiceFactories();
+
+    GlobalControl() = default;
+    GlobalControl(const GlobalControl&) = delete;
+    ~GlobalControl() override;
+
+    // The current instance, null before creation and after it is gone.
+    static GlobalControl* Instance();
+
+    // --- button images ---
+    const BtnImagesTable& BtnImages() const { return dict_BtnImagesAsset; }
+    void SetBtnImages(BtnImagesTable table) { dict_BtnImagesAsset = std::move(table); }
+
+    // --- object pool ---
+    plat::GameObject* Spawn(const std::string& fullName, plat::GameObject* parent);
+    void UnSpawn(plat::GameObject* go);
+    void UnSpawnAll();
+    void UnSpawnAll(const std::string& fullName);
+
+    // --- catalogue and texture-info parser (defined in app/services/) ---
+    std::shared_ptr<TextureInfo> ParseTextureInfo(std::string_view json);
+    void ParseTextureInfoAsyn(std::string json, std::function<void(std::shared_ptr<TextureInfo>)> callBack);
+    std::shared_ptr<HistoricalObject> ParseHistoricalObject(std::string_view json);
+    // ParseAlbumData, ParseImagesData and ParseRecommenData join here with the album
+    // parsers of content/, which are not in the tree yet.
+
+    // --- selection state ---
+    std::shared_ptr<TextureInfo> GetSelectedTextureInfo() const {
+        return gameFieldManager->GetSelectedTextureInfo();
+    }
+    void SetSelectedTextureInfo(std::shared_ptr<TextureInfo> textureInfo) {
+        gameFieldManager->SetSelectedTextureInfo(std::move(textureInfo));
+    }
+    std::shared_ptr<HistoricalObject> GetSelectedHistoricalObject() const {
+        return gameFieldManager->GetSelectedHistoricalObject();
+    }
+    void SetSelectedHistoricalObject(std::shared_ptr<HistoricalObject> historicalObject) {
+        gameFieldManager->SetSelectedHistoricalObject(std::move(historicalObject));
+    }
+    std::shared_ptr<plat::Texture> GetSelectedLineDarft() const {
+        return gameFieldManager->GetSelectedLineDarft();
+    }
+    void SetSelectedLineDarft(std::shared_ptr<plat::Texture> selectedLineDraft) {
+        gameFieldManager->SetSelectedLineDarft(std::move(selectedLineDraft));
+    }
+    template <class T = TextureItem> T* GetselectedTextureItem() const {
+        return gameFieldManager->GetselectedTextureItem<T>();
+    }
+    template <class T = TextureItem> void SetselectedTextureItem(T* textureItem) {
+        gameFieldManager->SetselectedTextureItem<T>(textureItem);
+    }
+    template <class T = ::WatchVideoPopup> T* GetWatchVideoPopup() const {
+        return gameFieldManager->GetWatchVideoPopup<T>();
+    }
+    template <class T = ::WatchVideoPopup> void SetWatchVideoPopup(T* watchVideoPopup) {
+        gameFieldManager->SetWatchVideoPopup<T>(watchVideoPopup);
+    }
+    template <class T = GamePanel> T* GetGamePanel() const { return gameFieldManager->GetGamePanel<T>(); }
+    template <class T = GamePanel> void SetGamePanel(T* gamePanel) {
+        gameFieldManager->SetGamePanel<T>(gamePanel);
+    }
+    template <class T = LoadingItem> T* GetLoadingItem() const {
+        return gameFieldManager->GetLoadingItem<T>();
+    }
+    // Loads the built-in texture at TextureName into CompleteTexture (none when missing).
+    void SetSelectedCompleteTexture(const std::string& TextureName) {
+        gameFieldManager->SetSelectedCompleteTexture(TextureName);
+    }
+    void GameFieldManagerClear() { gameFieldManager->GameFieldManagerClear(); }
+    // GetAlbumDict() joins here with the album map of content/.
+
+    // --- saved progress (defined in app/services/) ---
+    bool SaveHistoricalObject(const std::string& textureInfoName, std::string_view json);
+    void LoadHistoricalObject(std::string textureInfoName,
+                              std::function<void(std::optional<std::string>)> callBack);
+    void LoadAlbumAllTextureItemHistoricalObject(
+        std::vector<std::string> textureInfoNames,
+        std::function<void(std::map<std::string, std::optional<std::string>>)> callBack);
+    bool SaveHistoricalColoring(const std::string& textureInfoName, const plat::Texture& texture2D);
+    void LoadHistoricalColoring(std::string textureInfoName,
+                                std::function<void(std::shared_ptr<plat::Texture>)> callBack);
+    void LoadAllHistorical(std::function<void(std::vector<std::shared_ptr<HistoricalObject>>)> callBack);
+    bool DeleteHistoricalObject(const std::string& textureInfoName);
+
+    // --- downloads (defined in app/services/): one answer in a later frame, error text first ---
+    using TextCallBack = std::function<void(const std::string& error, const std::string& text)>;
+    using AlbumTextCallBack =
+        std::function<void(const std::string& error, const std::string& text, Album* album)>;
+    using TextureCallBack =
+        std::function<void(const std::string& error, std::shared_ptr<plat::Texture> texture)>;
+    using PureVectorCallBack =
+        std::function<void(const std::string& error, const std::string& json, const std::string& svg,
+                           const std::vector<uint8_t>& recolor)>;
+    void LoadServerAlbumData(std::string path, TextCallBack callBack);
+    void LoadServerTextureItem(std::string path, Album* album, AlbumTextCallBack callBack);
+    void ServerLoadCompleteTexture(std::string path, TextureCallBack callBack);
+    void LoadTextureInfo(std::string path_local, std::string path_Server, TextCallBack callBack);
+    void LoadPureVectorTextureInfo(std::string path_json, std::string path_svg, std::string paht_recolor,
+                                   PureVectorCallBack callBack);
+    void LoadLineDarft(std::string path_local, std::string path_Server, TextureCallBack callBack);
+    void LoadAdsState(std::string path, TextCallBack callBack);
+
+    // --- stored dates (defined in app/services/), local time ---
+    plat::DateTime GetApplicationFirstLaunchDate();
+    plat::DateTime GetLastClearCacheDate();
+    void SetLastClearCacheDate(const plat::DateTime& dateTime);
+    plat::DateTime GetTextureItemDate(std::string_view textureInfoName);
+
+    // --- panel stack ---
+    void PushPanel(PanelType panelType) { uIManager->PushPanel(panelType); }
+    void PopPanel() { uIManager->PopPanel(); }
+
+    // --- audio ---
+    void PlayBackgroundSound(const std::string& clipName) { audioManager->PlayBackgroundSound(clipName); }
+    void SetAudioSwitch() { audioManager->SetAudioSwitch(); }
+    void SetAudioMute() { audioManager->SetAudioMute(); }
+    void SetAudioUnmute() { audioManager->SetAudioUnmute(); }
+    bool GetIsAudioOn() const { return audioManager->GetIsAudioOn(); }
+
+    // --- host activity: adverts only while isAds, privacy and exit always ---
+    void AddBannerAds();
+    void RemoveBannerAds();
+    void InitIntAds();
+    void ShowInt(const std::optional<std::string>& eventStr);
+    void InitRewardVideo();
+    void ShowRewardVideo(const std::optional<std::string>& eventStr);
+    void GoPrivacy() { adsManager->GoPrivacy(); }
+    void DoExit() { adsManager->DoExit(); }
+    // First-day mode, memory only: false until set.
+    void SetIsFirstDay(bool b) { adsManager->isFirstDay = b; }
+    bool IsFirstDay() const { return adsManager->isFirstDay; }
+
+    // --- localisation ---
+    std::string GetLocalizationContent(const std::string& primaryKey) const {
+        return localizationManager->GetLocalizationContent(primaryKey);
+    }
+
+    // --- host call-backs (the engine delivers them on the main thread) ---
+    // After an unlock advert: closes the unlock popup and unlocks and opens the tile that
+    // opened it. Both register themselves before the advert is asked for; when either is
+    // gone the call is logged and dropped.
+    template <class Tile = TextureItem, class Popup = ::WatchVideoPopup> void UnlockItem() {
+        Tile* tile = GetselectedTextureItem<Tile>();
+        Popup* popup = GetWatchVideoPopup<Popup>();
+        if (!tile || !popup) {
+            plat::logError("GlobalControl::UnlockItem: no selected tile or unlock popup");
+            return;
+        }
+        popup->CloseButtonClick();
+        tile->UnlockItem();
+    }
+    // After a hint advert: adds hints on the colouring screen that asked for it.
+    template <class Panel = GamePanel> void AddPromptProps() {
+        Panel* panel = GetGamePanel<Panel>();
+        if (!panel) {
+            plat::logError("GlobalControl::AddPromptProps: no colouring screen registered");
+            return;
+        }
+        panel->AddPromptProps();
+    }
+
+    // --- preference store ---
+    static constexpr const char* s_unlockedImages = "unlocked_images";
+    static constexpr const char* s_listSeparator = "\n";
+    // The pictures unlocked by adverts; a fresh list on every read.
+    static std::vector<std::string> UnlockedImages();
+    static void SetUnlockedImages(const std::vector<std::string>& value);
+    // A stored list: every entry followed by one line feed; empty pieces are dropped on read.
+    static std::vector<std::string> GetStringList(const std::string& key);
+    // None leaves the stored value as it is; an empty list stores the empty string.
+    static void SetStringList(const std::string& key, const std::optional<std::vector<std::string>>& list);
+    static std::string GetString(const std::string& key);
+    static void SetString(const std::string& key, const std::string& value);
+
+    // Services, in declaration order; each lives as long as this object.
+    std::shared_ptr<ImageRes> imageRes;
+    PoolManager* poolManager = nullptr;
+    JsonParserManager* jsonParserManager = nullptr;
+    GameFieldManager* gameFieldManager = nullptr;
+    HistoricalManager* historicalManager = nullptr;
+    ResourceLoaderManager* resourceLoaderManager = nullptr;
+    UIManager* uIManager = nullptr;
+    AudioManager* audioManager = nullptr;
+    AdsManager* adsManager = nullptr;
+    PrefsManager* prefsManager = nullptr;
+    LocalizationManager* localizationManager = nullptr;
+
+    bool isAds = false;                             // adverts enabled (from the advert configuration)
+    std::shared_ptr<plat::Texture> CompleteTexture; // finished-picture image of the picture being opened
+    std::string cutlastClickBtn_AlbumName;          // album whose tab was pressed last
+    bool lastBackKey = false;                       // the back key has asked to quit already
+
+protected:
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+
+private:
+    // Runs the service's hook, keeps it, and logs that it is ready.
+    template <class T> T* Keep(std::unique_ptr<T> service, T*& field, const char* name);
+    BaseManager* KeepMade(const std::function<std::unique_ptr<BaseManager>(GlobalControl&)>& factory,
+                          const char* name);
+
+    BtnImagesTable dict_BtnImagesAsset;
+    std::vector<std::unique_ptr<BaseManager>> services_; // in construction order
+};
+
+} // namespace Tintora1

@@ -1,0 +1,41 @@
+// LocalizationManager.h — the localised texts of the app.
+//
+// One built-in table, "Localization/Localization": a row per text key, a column per
+// language tag ("zh-CN", "en-US"). The column is chosen once, at start-up: on Android
+// from the phone's default locale (language + "-" + country), elsewhere "zh-CN"; a tag the
+// table has no column for falls back to "en-US". A changed phone language takes effect
+// at the next start.
+#pragma once
+
+#include <string>
+
+#include "app/BaseManager.h"
+#include "app/CsvTable.h"
+
+namespace Tintora1 {
+
+class LocalizationManager : public BaseManager {
+public:
+    // Where the table lives among the built-in resources.
+    static constexpr const char* tablePath = "Localization/Localization";
+
+    explicit LocalizationManager(GlobalControl* globalControl);
+
+    // Loads the table and picks the language.
+    void Init() override;
+
+    // The text of a key in the chosen language; empty (logged) when the key or its text is missing.
+    std::string GetLocalizationContent(const std::string& primaryKey) const;
+
+    const std::string& SystemLanguage() const { return systemLanguage; }
+    const CsvTable& Table() const { return csvTable; }
+
+private:
+    std::string systemLanguage = "zh-CN";
+    CsvTable csvTable{"Localization", {}};
+
+    // The phone's locale tag through java.util.Locale; empty when the bridge answers nothing.
+    static std::string DeviceLanguageTag();
+};
+
+} // namespace Tintora1

@@ -1,0 +1,134 @@
+// The global control's forwarding to the services of model/, progress/ and content/. A service that
+// this build could not make is logged and the request dropped.
+#include "app/GlobalControl.h"
+#include "content/PrefsManager.h"
+#include "content/ResourceLoaderManager.h"
+#include "model/JsonParserManager.h"
+#include "progress/HistoricalManager.h"
+
+namespace Tintora1 {
+
+namespace {
+
+template <class T> T* need(T* service, const char* what) {
+    if (!service)
+        plat::logError(std::string("GlobalControl::") + what + ": the service is not available");
+    return service;
+}
+
+} // namespace
+
+std::shared_ptr<TextureInfo> GlobalControl::ParseTextureInfo(std::string_view json) {
+    return JsonParserManager::ParseTextureInfo(json);
+}
+
+void GlobalControl::ParseTextureInfoAsyn(std::string json,
+                                         std::function<void(std::shared_ptr<TextureInfo>)> callBack) {
+    if (auto* s = need(jsonParserManager, "ParseTextureInfoAsyn"))
+        s->ParseTextureInfoAsyn(std::move(json), std::move(callBack));
+}
+
+std::shared_ptr<HistoricalObject> GlobalControl::ParseHistoricalObject(std::string_view json) {
+    return JsonParserManager::ParseHistoricalObject(json);
+}
+
+bool GlobalControl::SaveHistoricalObject(const std::string& textureInfoName, std::string_view json) {
+    auto* s = need(historicalManager, "SaveHistoricalObject");
+    return s && s->SaveHistoricalObject(textureInfoName, json);
+}
+
+void GlobalControl::LoadHistoricalObject(std::string textureInfoName,
+                                         std::function<void(std::optional<std::string>)> callBack) {
+    if (auto* s = need(historicalManager, "LoadHistoricalObject"))
+        s->LoadHistoricalObject(std::move(textureInfoName), std::move(callBack));
+}
+
+void GlobalControl::LoadAlbumAllTextureItemHistoricalObject(
+    std::vector<std::string> textureInfoNames,
+    std::function<void(std::map<std::string, std::optional<std::string>>)> callBack) {
+    if (auto* s = need(historicalManager, "LoadAlbumAllTextureItemHistoricalObject"))
+        s->LoadAlbumAllTextureItemHistoricalObject(std::move(textureInfoNames), std::move(callBack));
+}
+
+bool GlobalControl::SaveHistoricalColoring(const std::string& textureInfoName,
+                                           const plat::Texture& texture2D) {
+    auto* s = need(historicalManager, "SaveHistoricalColoring");
+    return s && s->SaveHistoricalColoring(textureInfoName, texture2D);
+}
+
+void GlobalControl::LoadHistoricalColoring(std::string textureInfoName,
+                                           std::function<void(std::shared_ptr<plat::Texture>)> callBack) {
+    if (auto* s = need(historicalManager, "LoadHistoricalColoring"))
+        s->LoadHistoricalColoring(std::move(textureInfoName), std::move(callBack));
+}
+
+void GlobalControl::LoadAllHistorical(
+    std::function<void(std::vector<std::shared_ptr<HistoricalObject>>)> callBack) {
+    if (auto* s = need(historicalManager, "LoadAllHistorical"))
+        s->LoadAllHistorical(std::move(callBack));
+}
+
+bool GlobalControl::DeleteHistoricalObject(const std::string& textureInfoName) {
+    auto* s = need(historicalManager, "DeleteHistoricalObject");
+    return s && s->DeleteHistoricalObject(textureInfoName);
+}
+
+void GlobalControl::LoadServerAlbumData(std::string path, TextCallBack callBack) {
+    if (auto* s = need(resourceLoaderManager, "LoadServerAlbumData"))
+        s->LoadServerAlbumData(std::move(path), std::move(callBack));
+}
+
+void GlobalControl::LoadServerTextureItem(std::string path, Album* album, AlbumTextCallBack callBack) {
+    if (auto* s = need(resourceLoaderManager, "LoadServerTextureItem"))
+        s->LoadServerTextureItem(std::move(path), album, std::move(callBack));
+}
+
+void GlobalControl::ServerLoadCompleteTexture(std::string path, TextureCallBack callBack) {
+    if (auto* s = need(resourceLoaderManager, "ServerLoadCompleteTexture"))
+        s->ServerLoadCompleteTexture(std::move(path), std::move(callBack));
+}
+
+void GlobalControl::LoadTextureInfo(std::string path_local, std::string path_Server, TextCallBack callBack) {
+    if (auto* s = need(resourceLoaderManager, "LoadTextureInfo"))
+        s->LoadTextureInfo(std::move(path_local), std::move(path_Server), std::move(callBack));
+}
+
+void GlobalControl::LoadPureVectorTextureInfo(std::string path_json, std::string path_svg,
+                                              std::string paht_recolor, PureVectorCallBack callBack) {
+    if (auto* s = need(resourceLoaderManager, "LoadPureVectorTextureInfo"))
+        s->LoadPureVectorTextureInfo(std::move(path_json), std::move(path_svg), std::move(paht_recolor),
+                                     std::move(callBack));
+}
+
+void GlobalControl::LoadLineDarft(std::string path_local, std::string path_Server, TextureCallBack callBack) {
+    if (auto* s = need(resourceLoaderManager, "LoadLineDarft"))
+        s->LoadLineDarft(std::move(path_local), std::move(path_Server), std::move(callBack));
+}
+
+void GlobalControl::LoadAdsState(std::string path, TextCallBack callBack) {
+    if (auto* s = need(resourceLoaderManager, "LoadAdsState"))
+        s->LoadAdsState(std::move(path), std::move(callBack));
+}
+
+// The stored dates answer "now" when the store's service is missing, as a first run would.
+plat::DateTime GlobalControl::GetApplicationFirstLaunchDate() {
+    auto* s = need(prefsManager, "GetApplicationFirstLaunchDate");
+    return s ? s->GetApplicationFirstLaunchDate() : plat::DateTime::now();
+}
+
+plat::DateTime GlobalControl::GetLastClearCacheDate() {
+    auto* s = need(prefsManager, "GetLastClearCacheDate");
+    return s ? s->GetLastClearCacheDate() : plat::DateTime::now();
+}
+
+void GlobalControl::SetLastClearCacheDate(const plat::DateTime& dateTime) {
+    if (auto* s = need(prefsManager, "SetLastClearCacheDate"))
+        s->SetLastClearCacheDate(dateTime);
+}
+
+plat::DateTime GlobalControl::GetTextureItemDate(std::string_view textureInfoName) {
+    auto* s = need(prefsManager, "GetTextureItemDate");
+    return s ? s->GetTextureItemDate(textureInfoName) : plat::DateTime::now();
+}
+
+} // namespace Tintora1

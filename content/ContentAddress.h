@@ -1,0 +1,53 @@
+// ContentAddress.h — which address a build asks for each kind of content.
+//
+// The overseas build (its package identifier contains "haiwai") reads catalogue and
+// picture data from the overseas server; every other build reads them from the test
+// server. SVG archives always come from the domestic server, the advert configuration
+// and finished-picture images always from the test server. The cache-expiry date is the
+// one exception to the "contains" rule: only the identifier "com.quorvane.tintora.haiwai"
+// itself asks the overseas date. Names are filled as ObjectsFullName.h describes; an
+// empty answer means a refused name (already logged).
+#pragma once
+
+#include "platform/device.h"
+
+#include <string>
+#include <string_view>
+
+namespace Tintora1 {
+
+class ContentAddress {
+public:
+    static constexpr std::string_view overseasPackageId = "com.quorvane.tintora.haiwai";
+
+    // Whether the build with this identifier reads the overseas server.
+    static bool IsOverseas(std::string_view packageId = plat::packageId());
+    // Whether the build with this identifier reads the overseas cache-expiry date.
+    static bool UsesOverseasClearCacheDate(std::string_view packageId = plat::packageId());
+
+    // --- server addresses ---
+    static std::string AlbumConfig(std::string_view packageId = plat::packageId());
+    static std::string ImagesJson(std::string_view albumFolderName, std::string_view packageId = plat::packageId());
+    // The texture-info archive (raster document or pure-vector region array).
+    static std::string TextureInfoJson(std::string_view albumFolderName, std::string_view textureInfoName,
+                                       std::string_view packageId = plat::packageId());
+    static std::string TextureInfoSvg(std::string_view albumFolderName, std::string_view textureInfoName,
+                                      std::string_view packageId = plat::packageId());
+    // A pure-vector picture's recolour map.
+    static std::string TextureInfoRecolor(std::string_view albumFolderName, std::string_view textureInfoName,
+                                          std::string_view packageId = plat::packageId());
+    static std::string LineDraft(std::string_view albumFolderName, std::string_view textureInfoName,
+                                 std::string_view packageId = plat::packageId());
+    // The finished-picture image of a picture that is not built in (the same in every build).
+    static std::string CompleteTexture(std::string_view albumFolderName, std::string_view textureInfoName);
+    static std::string AdsState();
+    static std::string ClearCacheDate(std::string_view packageId = plat::packageId());
+
+    // --- built-in resource paths ---
+    static std::string LocalImagesJson(std::string_view albumFolderName);
+    static std::string LocalTextureInfoJson(std::string_view albumFolderName, std::string_view textureInfoName);
+    static std::string LocalLineDraft(std::string_view albumFolderName, std::string_view textureInfoName);
+    static std::string LocalCompleteTexture(std::string_view albumFolderName, std::string_view textureInfoName);
+};
+
+} // namespace Tintora1

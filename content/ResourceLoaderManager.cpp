@@ -1,0 +1,316 @@
+#include "content/ResourceLoaderManager.h"
+
+#include "platform/codec.h"
+#include "platform/fs.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace Tintora1 {
+
+namespace {
+
+constexpr const char* unzipFailed = "Unzip the zip file failed.";
+constexpr const char* unzipFailedWith = "Unzip the zip file failed:";
+constexpr const char* recolorFailed = "recolorpng";
+constexpr const char* emptyAddress = "empty address";
+
+const std::vector<uint8_t> noBytes;
+const std::string noText;
+
+// Cache files are read through the fetch facility too, so a slow disk never stalls a frame.
+std::shared_ptr<plat::FetchRequest> readCacheFile(plat::Fetcher* fetcher, const std::string& cacheFile,
+                                                  bool decodeImage = false) {
+    plat::FetchOptions options;
+    options.decodeImage = decodeImage;
+    return fetcher->get("file://" + cacheFile, options);
+}
+
+std::shared_ptr<plat::FetchRequest> download(plat::Fetcher* fetcher, const std::string& address,
+                                             bool decodeImage = false) {
+    plat::FetchOptions options;
+    options.decodeImage = decodeImage;
+    return fetcher->get(address, options);
+}
+
+// The answer has been given already, so a failure here only costs the next load a download.
+void writeCache(const std::string& address, std::span<const uint8_t> bytes) {
+    std::string error;
+    const std::string file = ResourceLoaderManager::CacheFilePath(address);
+    if (!plat::fs::createFolders(ResourceLoaderManager::CacheFolder(), error) ||
+        !plat::fs::writeFile(file, bytes, error)) {
+        plat::logWarning("ResourceLoaderManager: not cached " + address + ": " + error);
+    }
+}
+
+void writeCache(const std::string& address, std::string_view text) {
+    writeCache(address, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+bool isPng(std::span<const uint8_t> bytes) {
+    static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    return bytes.size() >= sizeof signature && std::equal(signature, signature + sizeof signature, bytes.begin());
+}
+
+std::shared_ptr<plat::Texture> textureOf(const plat::FetchRequest& request) {
+    return request.ok() ? plat::Texture::fromImage(request.image()) : nullptr;
+}
+
+plat::Routine plainFetch(plat::Fetcher* fetcher, std::string path, ResourceLoaderManager::TextCallBack callBack) {
+    co_await plat::nextFrame();
+    if (path.empty()) {
+        callBack(emptyAddress, noText);
+        co_return;
+    }
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path);
+    co_await plat::waitForFetch(request);
+    callBack(request->error(), request->text());
+}
+
+plat::Routine albumFetch(plat::Fetcher* fetcher, std::string path, Album* album,
+                         ResourceLoaderManager::AlbumTextCallBack callBack) {
+    co_await plat::nextFrame();
+    if (path.empty()) {
+        callBack(emptyAddress, noText, album);
+        co_return;
+    }
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path);
+    co_await plat::waitForFetch(request);
+    callBack(request->error(), request->text(), album);
+}
+
+plat::Routine completeTextureFetch(plat::Fetcher* fetcher, std::string path,
+                                   ResourceLoaderManager::TextureCallBack callBack) {
+    co_await plat::nextFrame();
+    if (path.empty()) {
+        callBack(emptyAddress, nullptr);
+        co_return;
+    }
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path, true);
+    co_await plat::waitForFetch(request);
+    callBack(request->error(), textureOf(*request));
+}
+
+plat::Routine textureInfo(plat::Fetcher* fetcher, std::string path_local, std::string path_Server,
+                          ResourceLoaderManager::TextCallBack callBack) {
+    co_await plat::nextFrame();
+    if (!path_local.empty()) {
+        if (std::optional<std::string> builtIn = plat::Resources::loadText(path_local)) {
+            callBack(noText, *builtIn);
+            co_return;
+        }
+    }
+    co_await plat::nextFrame();
+    if (path_Server.empty()) {
+        callBack(emptyAddress, noText);
+        co_return;
+    }
+    const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path_Server);
+    co_await plat::nextFrame();
+    if (plat::fs::fileExists(cacheFile)) {
+        std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile);
+        co_await plat::waitForFetch(cached);
+        callBack(cached->error(), cached->text());
+        co_return;
+    }
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_Server);
+    co_await plat::waitForFetch(request);
+    if (!request->ok()) {
+        callBack(request->error(), request->text());
+        co_return;
+    }
+    std::string document, error;
+    if (!ResourceLoaderManager::ExtractArchive(request->bytes(), document, error)) {
+        callBack(error, request->text());
+        co_return;
+    }
+    callBack(noText, document);
+    writeCache(path_Server, document);
+}
+
+plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_json, std::string path_svg,
+                                    std::string path_recolor, ResourceLoaderManager::PureVectorCallBack callBack) {
+    co_await plat::nextFrame();
+    // The region array, then the SVG: both archives of one document, cached as text.
+    std::string documents[2];
+    const std::string* paths[2] = {&path_json, &path_svg};
+    for (int part = 0; part < 2; ++part) {
+        const std::string& path = *paths[part];
+        if (path.empty()) {
+            callBack(emptyAddress, noText, noText, noBytes);
+            co_return;
+        }
+        const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path);
+        if (plat::fs::fileExists(cacheFile)) {
+            std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile);
+            co_await plat::waitForFetch(cached);
+            if (!cached->ok()) {
+                callBack(cached->error(), noText, noText, noBytes);
+                co_return;
+            }
+            documents[part] = cached->text();
+        } else {
+            std::shared_ptr<plat::FetchRequest> request = download(fetcher, path);
+            co_await plat::waitForFetch(request);
+            if (!request->ok()) {
+                callBack(request->error(), noText, noText, noBytes);
+                co_return;
+            }
+            std::string error;
+            if (!ResourceLoaderManager::ExtractArchive(request->bytes(), documents[part], error)) {
+                callBack(error, noText, noText, noBytes);
+                co_return;
+            }
+            writeCache(path, documents[part]);
+        }
+        co_await plat::nextFrame();
+    }
+
+    // The recolour map, cached as the downloaded PNG bytes.
+    if (path_recolor.empty()) {
+        callBack(emptyAddress, noText, noText, noBytes);
+        co_return;
+    }
+    const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path_recolor);
+    if (plat::fs::fileExists(cacheFile)) {
+        std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile);
+        co_await plat::waitForFetch(cached);
+        if (!cached->ok()) {
+            callBack(cached->error(), noText, noText, noBytes);
+            co_return;
+        }
+        const std::span<const uint8_t> bytes = cached->bytes();
+        callBack(noText, documents[0], documents[1], std::vector<uint8_t>(bytes.begin(), bytes.end()));
+        co_return;
+    }
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_recolor);
+    co_await plat::waitForFetch(request);
+    if (!request->ok()) {
+        callBack(recolorFailed + request->error(), noText, noText, noBytes);
+        co_return;
+    }
+    const std::span<const uint8_t> bytes = request->bytes();
+    if (isPng(bytes)) {
+        writeCache(path_recolor, bytes);
+    } else {
+        // A proxy's or portal's page answered with 200 would otherwise stay cached until the
+        // next cache expiry; the caller still gets the bytes and finds out on decoding.
+        plat::logWarning("ResourceLoaderManager: recolour map " + path_recolor + " is no PNG, not cached");
+    }
+    callBack(noText, documents[0], documents[1], std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+plat::Routine lineDraft(plat::Fetcher* fetcher, std::string path_local, std::string path_Server,
+                        ResourceLoaderManager::TextureCallBack callBack) {
+    co_await plat::nextFrame();
+    if (!path_local.empty()) {
+        if (std::optional<std::string> file = plat::Resources::findFile(path_local, {".png"})) {
+            // A built-in file that does not decode is logged by the decoder; the server copy then serves.
+            if (std::shared_ptr<plat::Texture> builtIn = plat::Texture::loadPngFile(*file)) {
+                callBack(noText, std::move(builtIn));
+                co_return;
+            }
+        }
+    }
+    co_await plat::nextFrame();
+    if (path_Server.empty()) {
+        callBack(emptyAddress, nullptr);
+        co_return;
+    }
+    const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path_Server);
+    co_await plat::nextFrame();
+    if (plat::fs::fileExists(cacheFile)) {
+        std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile, true);
+        co_await plat::waitForFetch(cached);
+        callBack(cached->error(), textureOf(*cached));
+        co_return;
+    }
+    // Decoding on the fetch thread also keeps a body that is no PNG out of the cache.
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_Server, true);
+    co_await plat::waitForFetch(request);
+    if (!request->ok()) {
+        callBack(request->error(), nullptr);
+        co_return;
+    }
+    callBack(noText, textureOf(*request));
+    co_await plat::nextFrame();
+    writeCache(path_Server, request->bytes());
+}
+
+} // namespace
+
+ResourceLoaderManager::ResourceLoaderManager(GlobalControl* globalControl, plat::Behaviour* routineHost,
+                                             plat::Fetcher* fetcher)
+    : BaseManager(globalControl), routineHost_(routineHost), fetcher_(fetcher ? fetcher : &plat::appFetcher()) {}
+
+bool ResourceLoaderManager::Start(plat::Routine routine, const char* what) {
+    plat::Behaviour* host = routineHost_.get();
+    if (!host) {
+        plat::logError(std::string("ResourceLoaderManager::") + what + ": no routine host, request dropped");
+        return false;
+    }
+    return static_cast<bool>(host->startRoutine(std::move(routine), what));
+}
+
+void ResourceLoaderManager::LoadServerAlbumData(std::string path, TextCallBack callBack) {
+    Start(plainFetch(fetcher_, std::move(path), std::move(callBack)), "LoadServerAlbumData");
+}
+
+void ResourceLoaderManager::LoadServerTextureItem(std::string path, Album* album, AlbumTextCallBack callBack) {
+    Start(albumFetch(fetcher_, std::move(path), album, std::move(callBack)), "LoadServerTextureItem");
+}
+
+void ResourceLoaderManager::LoadAdsState(std::string path, TextCallBack callBack) {
+    Start(plainFetch(fetcher_, std::move(path), std::move(callBack)), "LoadAdsState");
+}
+
+void ResourceLoaderManager::ServerLoadCompleteTexture(std::string path, TextureCallBack callBack) {
+    Start(completeTextureFetch(fetcher_, std::move(path), std::move(callBack)), "ServerLoadCompleteTexture");
+}
+
+void ResourceLoaderManager::LoadTextureInfo(std::string path_local, std::string path_Server, TextCallBack callBack) {
+    Start(textureInfo(fetcher_, std::move(path_local), std::move(path_Server), std::move(callBack)),
+          "LoadTextureInfo");
+}
+
+void ResourceLoaderManager::LoadPureVectorTextureInfo(std::string path_json, std::string path_svg,
+                                                      std::string path_recolor, PureVectorCallBack callBack) {
+    Start(pureVectorTextureInfo(fetcher_, std::move(path_json), std::move(path_svg), std::move(path_recolor),
+                                std::move(callBack)),
+          "LoadPureVectorTextureInfo");
+}
+
+void ResourceLoaderManager::LoadLineDarft(std::string path_local, std::string path_Server, TextureCallBack callBack) {
+    Start(lineDraft(fetcher_, std::move(path_local), std::move(path_Server), std::move(callBack)), "LoadLineDarft");
+}
+
+std::string ResourceLoaderManager::GetMd5String(std::string_view fullName) { return plat::md5Hex(fullName); }
+
+std::string ResourceLoaderManager::CacheFolder() { return plat::fs::dataRoot() + "/Cache/"; }
+
+std::string ResourceLoaderManager::CacheFilePath(std::string_view address) {
+    return CacheFolder() + GetMd5String(address);
+}
+
+bool ResourceLoaderManager::ExtractArchive(std::span<const uint8_t> archive, std::string& text, std::string& error) {
+    plat::ZipEntry entry = plat::readFirstZipEntry(archive);
+    switch (entry.status) {
+    case plat::ZipStatus::Ok:
+        if (entry.bytes.empty()) {
+            break;
+        }
+        text.assign(entry.bytes.begin(), entry.bytes.end());
+        return true;
+    case plat::ZipStatus::Damaged:
+        error = unzipFailedWith + entry.error;
+        return false;
+    case plat::ZipStatus::NoEntry:
+        break;
+    }
+    error = unzipFailed;
+    return false;
+}
+
+} // namespace Tintora1

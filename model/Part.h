@@ -1,0 +1,75 @@
+// Part.h — one numbered region of a picture.
+//
+// Raster regions carry a bit mask of their pixels (Base64Str) inside a bounding box;
+// ParsePixelsVectors turns it into the list of texture pixels (rows counted upwards)
+// that filling writes and hints read. Pure-vector regions carry instead their key
+// colour (ColorIndex: the colour of the region in the recolour map and of its SVG
+// shape) and, once the drawing is tessellated, that shape (Geom).
+//
+// Fields are public and named as in the content files. Box fields of raster regions
+// are in the pixel coordinates of PixelsVectors; those of pure-vector regions are the
+// file's values on the 1024-pixel canvas with rows counted downwards.
+#pragma once
+
+#include "model/Vec2.h"
+#include "platform/geometry.h"
+#include "platform/svg.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Tintora1 {
+
+// Side of the canvas of pure-vector pictures, in pixels; turns file rows (downwards)
+// into texture rows (upwards).
+inline constexpr int32_t PureVectorCanvasSize = 1024;
+
+class Part {
+public:
+    int32_t PartId = 0;  // unique in the picture
+    int32_t MaxR = 0;    // size class of the number label
+    Vec2 CenterPoint;    // number-label position (pure-vector: the record's X, Y as in the file)
+    int32_t ColorId = 0; // palette number, from 1
+    plat::Color32 PartColor{0, 0, 0, 0}; // the colour a correct fill paints
+    Vec2 PartStartPoint;                 // lower-left corner of the box, texture pixels (rows up)
+    int32_t PartWidth = 0;               // box size, pixels
+    int32_t PartHeight = 0;
+    int32_t PosXMin = 0; // inclusive box
+    int32_t PosXMax = 0;
+    int32_t PosYMin = 0;
+    int32_t PosYMax = 0;
+    std::optional<std::string> Base64Str;           // raster: the pixel mask
+    std::optional<std::vector<Vec2>> PixelsVectors; // decoded mask; none until decoded
+    bool isColored = false;                         // the player has filled this region
+    int32_t NumberSize = 0;                         // carried by some raster files; nothing reads it
+    plat::Color32 ColorIndex{0, 0, 0, 0};           // pure-vector: key colour
+    plat::SvgGeometryPtr Geom;                      // pure-vector: the tessellated shape, null when none
+    int32_t GeomIndex = 0;                          // pure-vector: position of Geom in the geometry list
+
+    Part() = default;
+
+    // A pure-vector region from a file record; the box is on the 1024-pixel canvas with
+    // rows counted downwards. numberSize goes into MaxR; ColorId stays 0 until numbering.
+    Part(int32_t partid, Vec2 centerPoint, plat::Color32 colorIndex, plat::Color32 partColor,
+         int32_t numberSize, int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax);
+
+    void SetColorId(int32_t id) { ColorId = id; }
+    void SetGeometry(plat::SvgGeometryPtr geom, int32_t index);
+
+    // Decodes Base64Str into PixelsVectors: row by row from the bottom of the box, each
+    // row left to right, bit k of the mask being bit (k mod 8) of byte k / 8. False (with
+    // an error text, PixelsVectors left none) when the text is not Base64 or holds fewer
+    // than PartWidth * PartHeight bits; never reads past the mask.
+    bool ParsePixelsVectors(std::string* error = nullptr);
+
+    // Drops the decoded list (none afterwards).
+    void ClearPixelsVectors();
+
+    // Whether Base64Str is valid Base64 holding at least PartWidth * PartHeight bits;
+    // the reason otherwise.
+    bool CheckMask(std::string& error) const;
+};
+
+} // namespace Tintora1
