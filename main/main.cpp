@@ -1,5 +1,5 @@
 // The `tintora` entry point: parses the command line and runs the program.
-#include "main/engine_scene.h"
+#include "app/start/StartApp.h"
 #include "main/options.h"
 #include "main/run_loop.h"
 
@@ -17,5 +17,6 @@ int main(int argc, char** argv) {
         std::cout << Tintora1::usageText();
         return 0;
     }
-    return Tintora1::runApp(*options, Tintora1::buildEngineScene, std::cout);
+    auto startApp = [](plat::Engine& engine, const Tintora1::Options&) { Tintora1::StartApp(engine); };
+    return Tintora1::runApp(*options, startApp, std::cout);
 }

@@ -1,5 +1,6 @@
 #include "main/run_loop.h"
 
+#include "content/ObjectsFullName.h"
 #include "main/engine_script_host.h"
 #include "main/script_runner.h"
 #include "platform/device.h"
@@ -12,13 +13,16 @@
 
 namespace Tintora1 {
 
-void applyServiceOptions(const Options& options) {
+bool applyServiceOptions(const Options& options) {
+    if (!options.contentBase.empty() && !ObjectsFullName::SetContentBase(options.contentBase))
+        return false;
     if (!options.dataDir.empty())
         plat::fs::setDataRoot(options.dataDir);
     if (!options.packageId.empty())
         plat::setPackageId(options.packageId);
     if (!options.caFile.empty())
         plat::appFetcher().setExtraCaFile(options.caFile);
+    return true;
 }
 
 int runApp(const Options& options, const SceneSetup& setup, std::ostream& scriptOut) {
@@ -28,7 +32,8 @@ int runApp(const Options& options, const SceneSetup& setup, std::ostream& script
     else
         plat::logWarning("tintora: no font under " + options.resources + "/Fonts; text will not show");
     plat::registerUiComponents();
-    applyServiceOptions(options);
+    if (!applyServiceOptions(options))
+        return 2;
 
     plat::EngineSettings settings;
     // Headless runs step exactly 1/60 s per frame, so the same script gives the same frames.

@@ -15,8 +15,9 @@ namespace Tintora1 {
 // Builds what the program shows in a fresh engine (the app layer's entry point).
 using SceneSetup = std::function<void(plat::Engine& engine, const Options& options)>;
 
-// Hands the data directory, package identifier and extra CA file to the platform services.
-void applyServiceOptions(const Options& options);
+// Hands the content base, data directory, package identifier and extra CA file to the
+// services; false (logged) when one of them is refused.
+bool applyServiceOptions(const Options& options);
 
 // Runs until the window closes, a quit signal, `--frames` or the script's end (headless);
 // script answers go to scriptOut. Returns the process exit code.
