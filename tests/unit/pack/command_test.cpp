@@ -1,0 +1,250 @@
+// The tool's commands: bad artwork fails cleanly without output, a built pack passes the
+// check and a damaged one does not, and the preview draws what the player will see.
+#include "platform/codec.h"
+#include "platform/geometry.h"
+#include "platform/json.h"
+#include "platform/png.h"
+#include "tools/pack/Commands.h"
+#include "tools/pack/PackChecker.h"
+#include "tools/pack/Picture.h"
+#include "tools/pack/Preview.h"
+#include "tools/pack/ZipWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string data = std::string(TINTORA_TEST_DATA_DIR) + "/pack/";
+
+struct CommandRun {
+    int code = 0;
+    std::string out, err;
+};
+
+CommandRun run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    CommandRun r;
+    r.code = pack::runCommand(args, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+class TempDir : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() /
+               ("tintora-pack-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+using PictureCommand = TempDir;
+
+TEST_F(PictureCommand, WritesBothFormsIntoTheFolder) {
+    const CommandRun r = run({"picture", data + "overlap.svg", "--out", (dir_ / "out").string(), "--name", "card"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    for (const char* file : {"card.raster.json", "card.regions.json", "card.svg", "card.recolor.png",
+                             "card.linedraft.png", "card.finished.png"})
+        EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / file)) << file;
+    EXPECT_NE(r.out.find("5 regions"), std::string::npos) << r.out;
+    // Nothing of the staging folder stays behind.
+    for (const fs::directory_entry& e : fs::directory_iterator(dir_))
+        EXPECT_EQ(e.path().filename(), "out");
+}
+
+TEST_F(PictureCommand, BadArtworkFailsWithAReasonAndNoOutput) {
+    // An artwork larger than the limit, made here rather than kept as a fixture.
+    {
+        std::ofstream big(dir_ / "oversized.svg");
+        big << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><!--" << std::string(5 << 20, 'x')
+            << "--><rect width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>";
+    }
+    struct Case {
+        std::string file;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {data + "no_regions.svg", "no colour regions"},
+        {data + "shared_colour.svg", "share the colour #3366cc and touch"},
+        {data + "unclosed.svg", "not closed"},
+        {(dir_ / "oversized.svg").string(), "more than the"},
+        {data + "missing.svg", "cannot read"},
+    };
+    for (const Case& c : cases) {
+        const fs::path out = dir_ / "out";
+        const CommandRun r = run({"picture", c.file, "--out", out.string()});
+        EXPECT_EQ(r.code, 1) << c.file;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << c.file << ": " << r.err;
+        EXPECT_FALSE(fs::exists(out)) << c.file;
+    }
+}
+
+TEST(PackCommand, UsageErrorsAreExitCodeTwo) {
+    EXPECT_EQ(run({}).code, 2);
+    EXPECT_EQ(run({"paint"}).code, 2);
+    EXPECT_EQ(run({"picture", data + "overlap.svg"}).code, 2);  // no --out
+    EXPECT_EQ(run({"build", "art", "--out", "x", "--jobs", "many"}).code, 2);
+}
+
+class BuiltPack : public TempDir {
+protected:
+    void SetUp() override {
+        TempDir::SetUp();
+        const CommandRun r = run({"build", data + "catalogue", "--out", (dir_ / "pack").string(), "--resources",
+                           (dir_ / "res").string(), "--jobs", "2"});
+        ASSERT_EQ(r.code, 0) << r.err;
+    }
+    fs::path merged() const { return dir_ / "pack" / "merged"; }
+};
+
+TEST_F(BuiltPack, LaysOutEveryServerPathAndPassesTheCheck) {
+    const pack::CheckResult result = pack::checkPack(dir_ / "pack", dir_ / "res");
+    EXPECT_TRUE(result.problems.empty()) << result.problems.front();
+    EXPECT_EQ(result.pictures, 2u);
+    for (const char* path :
+         {"merged/ClearCacheDate.txt", "merged/Testing/configads.json", "merged/Testing/album_config.json",
+          "merged/album_config.json", "merged/Testing/Album1/Json/quilt_raster.zip",
+          "merged/Quorvane/TextureInfoFolder_v4/Album1/SVG/quilt_vector.zip",
+          "merged/Quorvane/TextureInfoFolder_v4/Album1/Recolor/quilt_vector.png",
+          "merged/TextureInfoFolder_v4/Album1/LineDraft/quilt_raster.png", "domestic/ClearCacheDate.txt",
+          "test/Testing/Album1/images.json", "overseas/TextureInfoFolder_v4/Album1/Json/quilt_vector.zip"})
+        EXPECT_TRUE(fs::is_regular_file(dir_ / "pack" / path)) << path;
+    EXPECT_FALSE(fs::exists(dir_ / "pack" / "domestic" / "Testing"));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "res/Album/Album1/Json/quilt_raster.json"));
+    EXPECT_TRUE(fs::is_regular_file(dir_ / "res/Album/Album1/Recolor/quilt_vector.png"));
+    // Recommendation list: a built-in finished image is told by the missing isLoad key.
+    nlohmann::json list;
+    std::string error;
+    ASSERT_TRUE(plat::parseJson(readText(dir_ / "res/Album/Album9/images.json"), list, error)) << error;
+    ASSERT_EQ(list["TextureItems"].size(), 1u);
+    EXPECT_FALSE(list["TextureItems"][0].contains("isLoad"));
+    EXPECT_EQ(readText(merged() / "ClearCacheDate.txt"), "2026-01-02 03:04:05");
+}
+
+TEST_F(BuiltPack, CheckFindsAMissingFile) {
+    fs::remove(merged() / "Testing/Album1/LineDraft/quilt_raster.png");
+    const pack::CheckResult result = pack::checkPack(dir_ / "pack");
+    ASSERT_EQ(result.problems.size(), 1u);
+    EXPECT_NE(result.problems[0].find("Testing/Album1/LineDraft/quilt_raster.png: missing"), std::string::npos)
+        << result.problems[0];
+}
+
+TEST_F(BuiltPack, CheckFindsAWrongKeyColour) {
+    const fs::path zip = merged() / "Testing/Album1/Json/quilt_vector.zip";
+    std::string text = readText(zip);
+    plat::ZipEntry entry = plat::readFirstZipEntry({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    ASSERT_EQ(entry.status, plat::ZipStatus::Ok);
+    nlohmann::json regions;
+    std::string error;
+    ASSERT_TRUE(plat::parseJson(std::string(entry.bytes.begin(), entry.bytes.end()), regions, error));
+    regions[3]["color"] = "#fefefe";  // a key no shape and no recolour pixel has
+    std::vector<uint8_t> damaged;
+    ASSERT_TRUE(pack::zipSingleEntry("quilt_vector.json", regions.dump(), damaged, error)) << error;
+    std::ofstream(zip, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+
+    const CommandRun r = run({"check", (dir_ / "pack").string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("matches no shape"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("label of region 3"), std::string::npos) << r.err;
+}
+
+TEST_F(TempDir, FailedBuildLeavesNothingBehind) {
+    fs::create_directories(dir_ / "art");
+    std::ofstream(dir_ / "art/albums.json") << R"({"clearCacheDate": "2026-01-01",
+      "albums": [{"name": "精选", "folder": "Album0"}, {"name": "推荐", "folder": "Album9"},
+                 {"name": "A", "folder": "Album1", "pictures": [{"name": "close", "svg": ")"
+                                            << data << R"(close_colours.svg"}]}]})";
+    const CommandRun r = run({"build", (dir_ / "art").string(), "--out", (dir_ / "pack").string(), "--resources",
+                       (dir_ / "res").string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("look alike"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("regions, not 15"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir_ / "pack"));
+    EXPECT_FALSE(fs::exists(dir_ / "res" / "Album"));
+}
+
+TEST(Preview, DrawsTheRegionsAsMeshesThroughTheHeadlessRenderer) {
+    std::ifstream in(data + "overlap.svg");
+    std::stringstream svg;
+    svg << in.rdbuf();
+    struct Case {
+        bool filled;
+        float scale, cx, cy;
+        int x, y;  // screen pixel from the bottom-left
+        plat::Color32 expected;
+    };
+    const Case cases[] = {
+        {true, 0.25f, 512, 512, 27, 228, {0x2a, 0x9d, 0x8f, 255}},   // the card's corner, whole picture
+        {false, 0.25f, 512, 512, 27, 228, {255, 255, 255, 255}},     // uncoloured: white
+        {true, 8, 150, 150, 128, 128, {0x2a, 0x9d, 0x8f, 255}},          // zoomed in on the card
+        {true, 8, 750, 705, 128, 128, {0, 0, 0, 255}},                   // zoomed in on the black bar
+    };
+    for (const Case& c : cases) {
+        pack::PreviewOptions options;
+        options.filled = c.filled;
+        options.scale = c.scale;
+        options.centerX = c.cx;
+        options.centerY = c.cy;
+        options.width = options.height = 256;
+        std::vector<uint8_t> png;
+        std::string error;
+        ASSERT_TRUE(pack::renderPreview(svg.str(), options, png, error)) << error;
+        plat::Image image;
+        ASSERT_TRUE(plat::decodePng(png, image, error)) << error;
+        const uint8_t* p = &image.pixels[(size_t(c.y) * image.width + c.x) * 4];
+        EXPECT_NEAR(p[0], c.expected.r, 2) << "scale " << c.scale;
+        EXPECT_NEAR(p[1], c.expected.g, 2) << "scale " << c.scale;
+        EXPECT_NEAR(p[2], c.expected.b, 2) << "scale " << c.scale;
+    }
+}
+
+TEST(Preview, UncolouredRegionsShowTheirNumbers) {
+    std::ifstream in(data + "overlap.svg");
+    std::stringstream svg;
+    svg << in.rdbuf();
+    pack::Picture pic;
+    std::string error;
+    ASSERT_TRUE(pack::makePicture(svg.str(), "overlap", pack::PureVectorForm, pic, error)) << error;
+    const pack::RegionInfo& card = pic.regions[1];
+    for (bool filled : {false, true}) {
+        pack::PreviewOptions options;
+        options.filled = filled;
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(pack::renderPreview(svg.str(), options, png, error)) << error;
+        plat::Image image;
+        ASSERT_TRUE(plat::decodePng(png, image, error)) << error;
+        // Digits are the only dark pixels inside the card (it has no line art).
+        int dark = 0;
+        for (int y = card.labelY - 12; y <= card.labelY + 12; ++y) {
+            for (int x = card.labelX - 12; x <= card.labelX + 12; ++x) {
+                const uint8_t* p = &image.pixels[(size_t(1023 - y) * 1024 + x) * 4];
+                dark += p[0] < 130 && p[1] < 130 && p[2] < 130;
+            }
+        }
+        if (filled)
+            EXPECT_EQ(dark, 0);
+        else
+            EXPECT_GT(dark, 10);
+    }
+}
+
+} // namespace

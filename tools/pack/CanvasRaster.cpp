@@ -1,0 +1,260 @@
+#include "tools/pack/CanvasRaster.h"
+
+#include <cairo.h>
+
+#include <cmath>
+#include <numbers>
+
+namespace pack {
+
+namespace {
+
+class Canvas {
+public:
+    explicit Canvas(bool antialias) {
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, CanvasSize, CanvasSize);
+        cr_ = cairo_create(surface_);
+        cairo_set_antialias(cr_, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
+    }
+    ~Canvas() {
+        cairo_destroy(cr_);
+        cairo_surface_destroy(surface_);
+    }
+    Canvas(const Canvas&) = delete;
+    Canvas& operator=(const Canvas&) = delete;
+
+    cairo_t* cr() { return cr_; }
+
+    void clear(double r, double g, double b, double a) {
+        cairo_save(cr_);
+        cairo_set_operator(cr_, CAIRO_OPERATOR_SOURCE);
+        cairo_set_source_rgba(cr_, r, g, b, a);
+        cairo_paint(cr_);
+        cairo_restore(cr_);
+    }
+
+    // Copies the pixels out, rows down, without stride padding.
+    CanvasPixels pixels() {
+        cairo_surface_flush(surface_);
+        CanvasPixels out;
+        out.argb.resize(size_t(CanvasSize) * CanvasSize);
+        const unsigned char* data = cairo_image_surface_get_data(surface_);
+        const int stride = cairo_image_surface_get_stride(surface_);
+        for (int y = 0; y < CanvasSize; ++y) {
+            const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
+            std::copy(row, row + CanvasSize, out.argb.begin() + size_t(y) * CanvasSize);
+        }
+        return out;
+    }
+
+private:
+    cairo_surface_t* surface_ = nullptr;
+    cairo_t* cr_ = nullptr;
+};
+
+void toCairo(const plat::Affine2& m, cairo_matrix_t& out) { cairo_matrix_init(&out, m.a, m.b, m.c, m.d, m.e, m.f); }
+
+// Appends an elliptical arc in centre form (the parser keeps arcs that way).
+void addArc(cairo_t* cr, const plat::SvgSegment& s) {
+    if (!(s.rx > 0 && s.ry > 0)) {
+        cairo_line_to(cr, s.p[1].x, s.p[1].y);
+        return;
+    }
+    cairo_matrix_t saved;
+    cairo_get_matrix(cr, &saved);
+    cairo_translate(cr, s.p[0].x, s.p[0].y);
+    cairo_rotate(cr, s.rotation);
+    cairo_scale(cr, s.rx, s.ry);
+    if (s.sweep >= 0)
+        cairo_arc(cr, 0, 0, 1, s.startAngle, s.startAngle + s.sweep);
+    else
+        cairo_arc_negative(cr, 0, 0, 1, s.startAngle, s.startAngle + s.sweep);
+    cairo_set_matrix(cr, &saved);
+}
+
+// Builds the shape's outline as cairo's current path, under the shape's canvas transform
+// (left set, so that a following stroke scales its width the same way). False when the
+// transform flattens the shape to nothing.
+bool addShapePath(cairo_t* cr, const Artwork& art, const plat::SvgShape& shape) {
+    const plat::Affine2 m = shapeToCanvas(art, shape);
+    if (!(std::fabs(m.determinant()) > 1e-12f))
+        return false;
+    cairo_matrix_t cm;
+    toCairo(m, cm);
+    cairo_set_matrix(cr, &cm);
+    cairo_new_path(cr);
+    for (const plat::SvgSubpath& sp : shape.subpaths) {
+        cairo_move_to(cr, sp.start.x, sp.start.y);
+        plat::Vec2f current = sp.start;
+        for (const plat::SvgSegment& s : sp.segments) {
+            switch (s.kind) {
+            case plat::SvgSegment::Kind::Line:
+                cairo_line_to(cr, s.p[0].x, s.p[0].y);
+                current = s.p[0];
+                break;
+            case plat::SvgSegment::Kind::Quad: {
+                const plat::Vec2f c1 = current + (s.p[0] - current) * (2.0f / 3);
+                const plat::Vec2f c2 = s.p[1] + (s.p[0] - s.p[1]) * (2.0f / 3);
+                cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, s.p[1].x, s.p[1].y);
+                current = s.p[1];
+                break;
+            }
+            case plat::SvgSegment::Kind::Cubic:
+                cairo_curve_to(cr, s.p[0].x, s.p[0].y, s.p[1].x, s.p[1].y, s.p[2].x, s.p[2].y);
+                current = s.p[2];
+                break;
+            case plat::SvgSegment::Kind::Arc:
+                addArc(cr, s);
+                current = s.p[1];
+                break;
+            }
+        }
+        if (sp.closed)
+            cairo_close_path(cr);
+    }
+    return true;
+}
+
+void fillCurrent(cairo_t* cr, const plat::SvgShape& shape) {
+    cairo_set_fill_rule(cr, shape.fill && shape.fill->rule == plat::SvgFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
+                                                                                         : CAIRO_FILL_RULE_WINDING);
+    cairo_fill_preserve(cr);
+}
+
+void strokeCurrent(cairo_t* cr, const plat::SvgStroke& stroke) {
+    cairo_set_line_width(cr, stroke.width);
+    cairo_set_miter_limit(cr, stroke.miterLimit);
+    switch (stroke.join) {
+    case plat::SvgLineJoin::Miter: cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER); break;
+    case plat::SvgLineJoin::Round: cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND); break;
+    case plat::SvgLineJoin::Bevel: cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL); break;
+    }
+    switch (stroke.cap) {
+    case plat::SvgLineCap::Butt: cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT); break;
+    case plat::SvgLineCap::Round: cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND); break;
+    case plat::SvgLineCap::Square: cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE); break;
+    }
+    cairo_stroke_preserve(cr);
+}
+
+void setColor(cairo_t* cr, plat::Color32 c, double alpha = 1) {
+    cairo_set_source_rgba(cr, c.r / 255.0, c.g / 255.0, c.b / 255.0, alpha);
+}
+
+// Draws the line art over whatever region fills do: regions paint `regionPaint` (which may
+// clear), line fills black, strokes their own colour (or black for the mask).
+void drawAll(Canvas& canvas, const Artwork& art, bool maskOnly,
+             const std::function<void(cairo_t*, size_t regionNumber)>& regionPaint) {
+    cairo_t* cr = canvas.cr();
+    size_t regionNumber = 0;
+    for (const ArtShape& a : art.shapes) {
+        const plat::SvgShape& shape = art.scene.shapes[a.index];
+        const bool isRegion = a.fill == FillRole::Region;
+        const size_t number = isRegion ? regionNumber++ : 0;
+        if (a.fill == FillRole::None && !a.stroke)
+            continue;
+        if (!addShapePath(cr, art, shape))
+            continue;
+        if (isRegion) {
+            regionPaint(cr, number);
+            fillCurrent(cr, shape);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        } else if (a.fill == FillRole::Line) {
+            setColor(cr, {0, 0, 0, 255}, maskOnly ? 1 : shape.fill->color.a);
+            fillCurrent(cr, shape);
+        }
+        if (a.stroke) {
+            const plat::ColorF c = shape.stroke->color;
+            if (maskOnly)
+                cairo_set_source_rgba(cr, 0, 0, 0, 1);
+            else
+                cairo_set_source_rgba(cr, c.r, c.g, c.b, c.a);
+            strokeCurrent(cr, *shape.stroke);
+        }
+        cairo_new_path(cr);
+    }
+}
+
+} // namespace
+
+std::vector<int32_t> rasteriseRegionIds(const Artwork& art) {
+    Canvas canvas(false);
+    canvas.clear(0, 0, 0, 0);
+    cairo_t* cr = canvas.cr();
+    size_t regionNumber = 0;
+    for (const ArtShape& a : art.shapes) {
+        if (a.fill != FillRole::Region)
+            continue;
+        const uint32_t id = uint32_t(++regionNumber);
+        const plat::SvgShape& shape = art.scene.shapes[a.index];
+        if (!addShapePath(cr, art, shape))
+            continue;
+        // k/255 survives cairo's colour conversion exactly, so the id comes back bit for bit.
+        cairo_set_source_rgb(cr, ((id >> 16) & 0xFF) / 255.0, ((id >> 8) & 0xFF) / 255.0, (id & 0xFF) / 255.0);
+        fillCurrent(cr, shape);
+        cairo_new_path(cr);
+    }
+    CanvasPixels px = canvas.pixels();
+    std::vector<int32_t> ids(px.argb.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = (px.argb[i] >> 24) ? int32_t(px.argb[i] & 0xFFFFFF) : 0;
+    return ids;
+}
+
+std::vector<uint8_t> rasteriseLineMask(const Artwork& art) {
+    Canvas canvas(false);
+    canvas.clear(0, 0, 0, 0);
+    drawAll(canvas, art, true, [](cairo_t* cr, size_t) { cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR); });
+    CanvasPixels px = canvas.pixels();
+    std::vector<uint8_t> mask(px.argb.size());
+    for (size_t i = 0; i < mask.size(); ++i)
+        mask[i] = (px.argb[i] >> 24) ? 1 : 0;
+    return mask;
+}
+
+CanvasPixels rasteriseLineDrawing(const Artwork& art) {
+    Canvas canvas(true);
+    canvas.clear(0, 0, 0, 0);
+    drawAll(canvas, art, false, [](cairo_t* cr, size_t) { cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR); });
+    return canvas.pixels();
+}
+
+CanvasPixels rasteriseFinished(const Artwork& art,
+                               const std::function<std::optional<plat::Color32>(size_t)>& regionColor) {
+    Canvas canvas(true);
+    canvas.clear(1, 1, 1, 1);
+    drawAll(canvas, art, false, [&](cairo_t* cr, size_t number) {
+        const std::optional<plat::Color32> c = regionColor(number);
+        setColor(cr, c.value_or(plat::Color32{0, 0, 0, 255}));
+    });
+    return canvas.pixels();
+}
+
+plat::Image toImage(const CanvasPixels& pixels) {
+    plat::Image image;
+    image.width = pixels.size;
+    image.height = pixels.size;
+    image.channels = 4;
+    image.pixels.resize(size_t(pixels.size) * pixels.size * 4);
+    for (int y = 0; y < pixels.size; ++y) {
+        const uint32_t* row = pixels.argb.data() + size_t(y) * pixels.size;
+        uint8_t* out = image.pixels.data() + size_t(pixels.size - 1 - y) * pixels.size * 4;
+        for (int x = 0; x < pixels.size; ++x) {
+            const uint32_t v = row[x];
+            const uint32_t a = v >> 24;
+            uint32_t r = (v >> 16) & 0xFF, g = (v >> 8) & 0xFF, b = v & 0xFF;
+            if (a > 0 && a < 255) {
+                r = (r * 255 + a / 2) / a;
+                g = (g * 255 + a / 2) / a;
+                b = (b * 255 + a / 2) / a;
+            }
+            out[x * 4 + 0] = uint8_t(std::min(r, 255u));
+            out[x * 4 + 1] = uint8_t(std::min(g, 255u));
+            out[x * 4 + 2] = uint8_t(std::min(b, 255u));
+            out[x * 4 + 3] = uint8_t(a);
+        }
+    }
+    return image;
+}
+
+} // namespace pack

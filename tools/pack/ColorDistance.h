@@ -1,0 +1,21 @@
+// ColorDistance.h — how far apart two colours look: CIELAB (D65) and the ΔE*ab distance.
+#pragma once
+
+#include "platform/geometry.h"
+
+namespace pack {
+
+// Colours closer than this look the same to players on a phone screen.
+inline constexpr double MinDistinctDeltaE = 10.0;
+
+struct Lab {
+    double L = 0, a = 0, b = 0;
+};
+
+// sRGB (alpha ignored) to CIELAB under the D65 white point.
+Lab toLab(plat::Color32 c);
+
+// Euclidean distance in CIELAB (ΔE 1976).
+double deltaE(plat::Color32 p, plat::Color32 q);
+
+} // namespace pack
