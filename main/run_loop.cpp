@@ -11,10 +11,18 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+
 namespace Tintora1 {
 
 bool applyServiceOptions(const Options& options) {
-    if (!options.contentBase.empty() && !ObjectsFullName::SetContentBase(options.contentBase))
+    std::string contentBase = options.contentBase;
+#ifdef TINTORA_DEFAULT_CONTENT_PACK
+    // A desktop build plays offline from the pack the build made, unless told otherwise.
+    if (contentBase.empty() && std::filesystem::is_directory(TINTORA_DEFAULT_CONTENT_PACK))
+        contentBase = "file://" TINTORA_DEFAULT_CONTENT_PACK "/";
+#endif
+    if (!contentBase.empty() && !ObjectsFullName::SetContentBase(contentBase))
         return false;
     if (!options.dataDir.empty())
         plat::fs::setDataRoot(options.dataDir);
