@@ -2,6 +2,7 @@
 
 #include "app/SplashPanel.h"
 #include "app/services/ServiceFactories.h"
+#include "gallery/GalleryComponents.h"
 #include "gallery/LoadingItem.h"
 #include "platform/log.h"
 #include "platform/ui.h"
@@ -16,6 +17,7 @@ void RegisterAppComponents() {
     plat::registerUiComponents();
     SplashPanel::Register();
     LoadingItem::Register();
+    RegisterGalleryComponents();
     // The screens of gallery/, game/ and completion/ register here as they arrive:
     // SelectionPanel, TextureItem and the gallery widgets, GamePanel, CompletedPanel.
 }
