@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/BaseManager.h"
+#include "content/AlbumDict.h"
 #include "platform/render.h"
 #include "platform/scene.h"
 
@@ -78,10 +79,11 @@ public:
     // Drops the selection (picture, progress record, line drawing).
     void GameFieldManagerClear();
 
-    // dict_Album and GetAlbumDict() join here with the album map of content/ (Album.h),
-    // which is not in the tree yet.
+    // The album catalogue for the run; the gallery fills and reorders this same map.
+    AlbumDict& GetAlbumDict() { return dict_Album; }
 
 private:
+    AlbumDict dict_Album;
     std::shared_ptr<TextureInfo> selectedTextureInfo;
     std::shared_ptr<HistoricalObject> selectedHistoricalObject;
     std::shared_ptr<plat::Texture> selectedLineDraft;

@@ -89,8 +89,10 @@ public:
     std::shared_ptr<TextureInfo> ParseTextureInfo(std::string_view json);
     void ParseTextureInfoAsyn(std::string json, std::function<void(std::shared_ptr<TextureInfo>)> callBack);
     std::shared_ptr<HistoricalObject> ParseHistoricalObject(std::string_view json);
-    // ParseAlbumData, ParseImagesData and ParseRecommenData join here with the album
-    // parsers of content/, which are not in the tree yet.
+    bool ParseAlbumData(std::string_view json, AlbumDict& dict_Album);
+    // False (logged) for a null album.
+    bool ParseImagesData(std::string_view json, Album* album);
+    bool ParseRecommenData(std::string_view json, AlbumDict& dict_Album);
 
     // --- selection state ---
     std::shared_ptr<TextureInfo> GetSelectedTextureInfo() const {
@@ -135,7 +137,7 @@ public:
         gameFieldManager->SetSelectedCompleteTexture(TextureName);
     }
     void GameFieldManagerClear() { gameFieldManager->GameFieldManagerClear(); }
-    // GetAlbumDict() joins here with the album map of content/.
+    AlbumDict& GetAlbumDict() { return gameFieldManager->GetAlbumDict(); }
 
     // --- saved progress (defined in app/services/) ---
     bool SaveHistoricalObject(const std::string& textureInfoName, std::string_view json);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "content/AlbumCategory.h"
+#include "content/AlbumDict.h"
 #include "content/InsertionOrderedMap.h"
 #include "platform/ui.h"
 
@@ -50,8 +51,5 @@ public:
     bool isAlubmShow_Main = false;
     bool isAlubmShow_All = false;
 };
-
-// Album display name → album, in catalogue order; shared by the selection state and the gallery.
-using AlbumDict = InsertionOrderedMap<std::string, std::shared_ptr<Album>>;
 
 } // namespace Tintora1

@@ -32,6 +32,24 @@ std::shared_ptr<HistoricalObject> GlobalControl::ParseHistoricalObject(std::stri
     return JsonParserManager::ParseHistoricalObject(json);
 }
 
+bool GlobalControl::ParseAlbumData(std::string_view json, AlbumDict& dict_Album) {
+    return JsonParserManager::ParseAlbumData(json, dict_Album);
+}
+
+bool GlobalControl::ParseImagesData(std::string_view json, Album* album) {
+    if (!album) {
+        plat::logError("GlobalControl::ParseImagesData: no album");
+        return false;
+    }
+    auto* s = need(jsonParserManager, "ParseImagesData");
+    return s && s->ParseImagesData(json, *album);
+}
+
+bool GlobalControl::ParseRecommenData(std::string_view json, AlbumDict& dict_Album) {
+    auto* s = need(jsonParserManager, "ParseRecommenData");
+    return s && s->ParseRecommenData(json, dict_Album);
+}
+
 bool GlobalControl::SaveHistoricalObject(const std::string& textureInfoName, std::string_view json) {
     auto* s = need(historicalManager, "SaveHistoricalObject");
     return s && s->SaveHistoricalObject(textureInfoName, json);

@@ -1,5 +1,6 @@
 #include "app/start/StartApp.h"
 #include "app_fixture.h"
+#include "content/Album.h"
 #include "gallery/LoadingItem.h"
 #include "model/JsonParserManager.h"
 #include "platform/device.h"
@@ -283,6 +284,26 @@ TEST_F(GlobalControlTest, StoredDatesAndLoadsReachTheContentServices) {
     EXPECT_EQ(*error, "");
     ASSERT_TRUE(texture);
     EXPECT_EQ(texture->height(), 48);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(GlobalControlTest, TheCatalogueLandsInTheSharedAlbumMap) {
+    GlobalControl* gc = start();
+    Tintora1::AlbumDict& albums = gc->GetAlbumDict();
+    EXPECT_EQ(&albums, &gc->GetAlbumDict()) << "one map for the run";
+    ASSERT_TRUE(gc->ParseAlbumData(
+        R"({"AlbumCategory":[{"name":"精选","folder":"Album0"},{"name":"花园","folder":"Album3"}]})", albums));
+    ASSERT_EQ(albums.size(), 2u);
+    ASSERT_TRUE(albums.find("花园"));
+    EXPECT_EQ((*albums.find("花园"))->albumFolderName, "Album3");
+
+    EXPECT_FALSE(gc->ParseAlbumData("{", albums));
+    EXPECT_EQ(albums.size(), 2u) << "a broken catalogue adds nothing";
+    EXPECT_FALSE(gc->ParseImagesData(R"({"TextureItems":[]})", nullptr));
+    EXPECT_TRUE(app().log().contains(plat::LogLevel::Error, "ParseImagesData: no album"));
 }
 
 } // namespace
