@@ -1,4 +1,5 @@
 // The `tintora` entry point: parses the command line and runs the program.
+#include "app/start/OpenPicture.h"
 #include "app/start/StartApp.h"
 #include "main/options.h"
 #include "main/run_loop.h"
@@ -17,6 +18,10 @@ int main(int argc, char** argv) {
         std::cout << Tintora1::usageText();
         return 0;
     }
-    auto startApp = [](plat::Engine& engine, const Tintora1::Options&) { Tintora1::StartApp(engine); };
+    auto startApp = [](plat::Engine& engine, const Tintora1::Options& o) {
+        Tintora1::GlobalControl* globalControl = Tintora1::StartApp(engine);
+        if (globalControl && !o.openPicture.empty())
+            Tintora1::OpenPicture(*globalControl, o.openPicture, o.openVector);
+    };
     return Tintora1::runApp(*options, startApp, std::cout);
 }

@@ -28,7 +28,8 @@ bool parseSize(const std::string& s, int& w, int& h) {
 std::string usageText() {
     return "usage: tintora [--window WxH] [--headless] [--frames N] [--screenshot FILE]\n"
            "               [--script FILE|-] [--data-dir DIR] [--resources DIR]\n"
-           "               [--package-id ID] [--content-base URL] [--ca-file FILE]\n";
+           "               [--package-id ID] [--content-base URL] [--ca-file FILE]\n"
+           "               [--open FOLDER/NAME [--vector]]\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -84,10 +85,19 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--ca-file") {
             if (!value(o.caFile))
                 return std::nullopt;
+        } else if (a == "--open") {
+            if (!value(o.openPicture))
+                return std::nullopt;
+        } else if (a == "--vector") {
+            o.openVector = true;
         } else {
             error = "unknown argument \"" + a + "\"";
             return std::nullopt;
         }
+    }
+    if (o.openVector && o.openPicture.empty()) {
+        error = "--vector goes with --open";
+        return std::nullopt;
     }
     return o;
 }

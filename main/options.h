@@ -22,6 +22,8 @@ struct Options {
     std::string packageId;   // empty = the build's package identifier
     std::string contentBase; // empty = the build's content servers
     std::string caFile;      // extra CA certificates for HTTPS
+    std::string openPicture; // "FOLDER/NAME": open this picture for colouring at start
+    bool openVector = false; // the picture to open is a pure-vector one
     bool help = false;
 };
 

@@ -1,0 +1,186 @@
+#include "app/start/OpenPicture.h"
+
+#include "app/EventCenter.h"
+#include "app/GlobalControl.h"
+#include "app/PanelType.h"
+#include "content/ContentAddress.h"
+#include "content/ObjectsFullName.h"
+#include "gallery/LoadingItem.h"
+#include "model/TextureInfo.h"
+#include "platform/json.h"
+#include "platform/log.h"
+#include "platform/resources.h"
+#include "progress/HistoricalObject.h"
+
+#include <memory>
+
+namespace Tintora1 {
+
+namespace {
+
+// What has arrived so far; the screen is pushed when the last piece is in.
+struct PendingPicture {
+    std::string folder;
+    std::string name;
+    bool isPureVector = false;
+    std::shared_ptr<TextureInfo> textureInfo;
+    std::shared_ptr<HistoricalObject> record;
+    std::shared_ptr<plat::Texture> lineDraft;
+    bool textureInfoDone = false, recordDone = false, lineDraftDone = false;
+    bool failed = false;
+};
+
+// The global control that started the opening, while it is still the app's.
+GlobalControl* stillCurrent(GlobalControl* globalControl) {
+    return GlobalControl::Instance() == globalControl ? globalControl : nullptr;
+}
+
+void hideLoading(GlobalControl& gc) {
+    if (LoadingItem* loading = gc.GetLoadingItem())
+        loading->HideLoading();
+}
+
+void fail(GlobalControl* gc, PendingPicture& picture, const std::string& what) {
+    if (picture.failed)
+        return;
+    picture.failed = true;
+    plat::logError("OpenPicture: " + picture.folder + "/" + picture.name + ": " + what);
+    if (GlobalControl* current = stillCurrent(gc))
+        hideLoading(*current);
+}
+
+void pushWhenComplete(GlobalControl* gc, PendingPicture& picture) {
+    if (picture.failed || !picture.textureInfoDone || !picture.recordDone || !picture.lineDraftDone)
+        return;
+    GlobalControl* current = stillCurrent(gc);
+    if (!current)
+        return;
+    current->SetSelectedTextureInfo(picture.textureInfo);
+    current->SetSelectedHistoricalObject(picture.record);
+    current->SetSelectedLineDarft(picture.lineDraft);
+    current->PushPanel(PanelType::GamePanel);
+}
+
+// The display name of the album with this folder in the built-in catalogue, else the folder.
+std::string albumNameOf(const std::string& folder) {
+    if (std::optional<std::string> text = plat::Resources::loadText(ObjectsFullName::localAlbumConfig)) {
+        nlohmann::json document;
+        std::string error;
+        if (plat::parseJson(*text, document, error) && document.is_object() &&
+            document.contains("AlbumCategory") && document["AlbumCategory"].is_array())
+            for (const auto& entry : document["AlbumCategory"])
+                if (entry.is_object() && entry.value("folder", "") == folder && entry["name"].is_string())
+                    return entry["name"].get<std::string>();
+    }
+    return folder;
+}
+
+} // namespace
+
+bool SplitPicturePath(std::string_view folderAndName, std::string& folder, std::string& name) {
+    const size_t slash = folderAndName.find('/');
+    if (slash == std::string_view::npos || slash == 0 || slash + 1 == folderAndName.size() ||
+        folderAndName.find('/', slash + 1) != std::string_view::npos)
+        return false;
+    folder = std::string(folderAndName.substr(0, slash));
+    name = std::string(folderAndName.substr(slash + 1));
+    return true;
+}
+
+bool OpenPicture(GlobalControl& globalControl, std::string_view folderAndName, bool isPureVector) {
+    auto picture = std::make_shared<PendingPicture>();
+    if (!SplitPicturePath(folderAndName, picture->folder, picture->name)) {
+        plat::logError("OpenPicture: expected FOLDER/NAME, got \"" + std::string(folderAndName) + "\"");
+        return false;
+    }
+    picture->isPureVector = isPureVector;
+    GlobalControl* gc = &globalControl;
+    const std::string& folder = picture->folder;
+    const std::string& name = picture->name;
+
+    if (LoadingItem* loading = gc->GetLoadingItem())
+        loading->ShowLoading();
+
+    // The finished-picture image: the built-in copy when the app ships one, else the server's.
+    const std::string localComplete = ContentAddress::LocalCompleteTexture(folder, name);
+    const bool isLoad = plat::Resources::findFile(localComplete, {".png"}).has_value();
+    if (isLoad) {
+        gc->SetSelectedCompleteTexture(localComplete);
+    } else {
+        gc->ServerLoadCompleteTexture(ContentAddress::CompleteTexture(folder, name),
+                                      [gc](const std::string&, std::shared_ptr<plat::Texture> texture) {
+                                          GlobalControl* current = stillCurrent(gc);
+                                          if (!current)
+                                              return;
+                                          EventCenter::Broadcast(EventDefine::SetCompleteTextureEvent, texture);
+                                          current->CompleteTexture = std::move(texture);
+                                      });
+    }
+
+    // The progress record: the saved one, or a fresh record for a picture never started.
+    const std::string albumName = albumNameOf(folder);
+    gc->LoadHistoricalObject(name, [gc, picture, albumName, isLoad](std::optional<std::string> json) {
+        GlobalControl* current = stillCurrent(gc);
+        if (!current)
+            return;
+        if (json && !json->empty()) {
+            picture->record = current->ParseHistoricalObject(*json);
+            if (!picture->record)
+                return fail(gc, *picture, "the saved progress cannot be read");
+            picture->record->SetIsPureVector(picture->isPureVector);
+        } else {
+            picture->record = std::make_shared<HistoricalObject>(albumName, picture->name, picture->folder,
+                                                                 picture->isPureVector, isLoad);
+        }
+        picture->recordDone = true;
+        pushWhenComplete(gc, *picture);
+    });
+
+    gc->LoadLineDarft(ContentAddress::LocalLineDraft(folder, name), ContentAddress::LineDraft(folder, name),
+                      [gc, picture](const std::string& error, std::shared_ptr<plat::Texture> texture) {
+                          if (!stillCurrent(gc))
+                              return;
+                          if (!error.empty() || !texture)
+                              return fail(gc, *picture, "line drawing: " + (error.empty() ? "none" : error));
+                          picture->lineDraft = std::move(texture);
+                          picture->lineDraftDone = true;
+                          pushWhenComplete(gc, *picture);
+                      });
+
+    if (isPureVector) {
+        gc->LoadPureVectorTextureInfo(
+            ContentAddress::TextureInfoJson(folder, name), ContentAddress::TextureInfoSvg(folder, name),
+            ContentAddress::TextureInfoRecolor(folder, name),
+            [gc, picture](const std::string& error, const std::string& json, const std::string& svg,
+                          const std::vector<uint8_t>& recolor) {
+                if (!stillCurrent(gc))
+                    return;
+                if (!error.empty())
+                    return fail(gc, *picture, error);
+                std::string why;
+                picture->textureInfo = TextureInfo::CreatePureVector(picture->name, json, svg, recolor, true, &why);
+                if (!picture->textureInfo)
+                    return fail(gc, *picture, why);
+                picture->textureInfoDone = true;
+                pushWhenComplete(gc, *picture);
+            });
+    } else {
+        gc->LoadTextureInfo(ContentAddress::LocalTextureInfoJson(folder, name),
+                            ContentAddress::TextureInfoJson(folder, name),
+                            [gc, picture](const std::string& error, const std::string& json) {
+                                GlobalControl* current = stillCurrent(gc);
+                                if (!current)
+                                    return;
+                                if (!error.empty())
+                                    return fail(gc, *picture, error);
+                                picture->textureInfo = current->ParseTextureInfo(json);
+                                if (!picture->textureInfo)
+                                    return fail(gc, *picture, "the texture info cannot be read");
+                                picture->textureInfoDone = true;
+                                pushWhenComplete(gc, *picture);
+                            });
+    }
+    return true;
+}
+
+} // namespace Tintora1
