@@ -4,6 +4,7 @@
 #include "app/services/ServiceFactories.h"
 #include "gallery/GalleryComponents.h"
 #include "gallery/LoadingItem.h"
+#include "game/GamePanel.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 
@@ -18,6 +19,7 @@ void RegisterAppComponents() {
     SplashPanel::Register();
     LoadingItem::Register();
     RegisterGalleryComponents();
+    GamePanel::Register();
     // The screens of gallery/, game/ and completion/ register here as they arrive:
     // SelectionPanel, TextureItem and the gallery widgets, GamePanel, CompletedPanel.
 }

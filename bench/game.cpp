@@ -1,0 +1,331 @@
+// Costs of the colouring screen on fixed pictures, on the real app with a headless
+// renderer: board set-up for a raster picture and for a 2,000-shape pure-vector picture
+// (first visit: SVG parse and tessellation included), one fill of a 200,000-pixel raster
+// region including the texture upload, and the worst near-miss search of a tap.
+#include "app/AppPrefs.h"
+#include "app/BasePanel.h"
+#include "app/EventCenter.h"
+#include "app/GlobalControl.h"
+#include "app/services/ServiceFactories.h"
+#include "gallery/LoadingItem.h"
+#include "game/GamePanel.h"
+#include "model/TextureInfo.h"
+#include "platform/codec.h"
+#include "platform/log.h"
+#include "platform/png.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+#include "platform/ui.h"
+#include "progress/HistoricalObject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using Tintora1::GamePanel;
+using Tintora1::Part;
+using Tintora1::TextureInfo;
+using Tintora1::Vec2;
+
+// A raster region: the pixels of a box for which keep(x, y) holds.
+Part rasterRegion(int32_t id, int32_t colorId, plat::Color32 color, int x, int y, int w, int h,
+                  const std::function<bool(int, int)>& keep = {}) {
+    Part p;
+    p.PartId = id;
+    p.ColorId = colorId;
+    p.PartColor = color;
+    p.MaxR = 20;
+    p.PartStartPoint = Vec2(x, y);
+    p.PartWidth = w;
+    p.PartHeight = h;
+    p.PosXMin = x;
+    p.PosXMax = x + w - 1;
+    p.PosYMin = y;
+    p.PosYMax = y + h - 1;
+    p.CenterPoint = Vec2(x + w / 2, y + h / 2);
+    std::vector<uint8_t> bits(static_cast<size_t>((w * h + 7) / 8), 0);
+    for (int i = 0; i < h; ++i)
+        for (int j = 0; j < w; ++j)
+            if (!keep || keep(x + j, y + i))
+                bits[static_cast<size_t>((i * w + j) / 8)] |= static_cast<uint8_t>(1u << ((i * w + j) % 8));
+    p.Base64Str = plat::encodeBase64(bits);
+    return p;
+}
+
+plat::Color32 paletteColor(int k) {
+    return {static_cast<uint8_t>(40 + (k * 37) % 200), static_cast<uint8_t>(40 + (k * 71) % 200),
+            static_cast<uint8_t>(40 + (k * 113) % 200), 255};
+}
+
+// 400 regions tiling the board in a 20 x 20 grid, 12 colours.
+std::shared_ptr<TextureInfo> tiledRaster() {
+    auto info = std::make_shared<TextureInfo>();
+    info->Name = "bench_raster";
+    info->TexWidth = info->TexHeight = 1024;
+    int id = 0;
+    for (int gy = 0; gy < 20; ++gy)
+        for (int gx = 0; gx < 20; ++gx, ++id) {
+            const int x0 = gx * 1024 / 20, x1 = (gx + 1) * 1024 / 20;
+            const int y0 = gy * 1024 / 20, y1 = (gy + 1) * 1024 / 20;
+            const int colour = id % 12 + 1;
+            info->PartsList.push_back(rasterRegion(id, colour, paletteColor(colour), x0, y0, x1 - x0, y1 - y0));
+        }
+    return info;
+}
+
+// 2,000 rectangles (50 x 40) drawn in their key colours, 20 palette colours.
+std::shared_ptr<TextureInfo> pureVector2000() {
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="1024" viewBox="0 0 1024 1024">)";
+    std::string json = "[";
+    plat::Image map;
+    map.width = map.height = 1024;
+    map.pixels.assign(1024u * 1024u * 4u, 0);
+    char hex[16];
+    for (int i = 0; i < 2000; ++i) {
+        const int gx = i % 50, gy = i / 50;
+        const int x = gx * 1024 / 50 + 1, y = gy * 1024 / 40 + 1;
+        const int w = 1024 / 50 - 2, h = 1024 / 40 - 2;
+        const plat::Color32 key{static_cast<uint8_t>(i & 0xFF), static_cast<uint8_t>((i >> 8) + 16), 77, 255};
+        std::snprintf(hex, sizeof hex, "#%02X%02X%02X", key.r, key.g, key.b);
+        const plat::Color32 fill = paletteColor(i % 20 + 1);
+        char fillHex[16];
+        std::snprintf(fillHex, sizeof fillHex, "#%02X%02X%02X", fill.r, fill.g, fill.b);
+        // Rounded corners: curves for the tessellator to flatten, as real artwork has.
+        svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(w) +
+               "\" height=\"" + std::to_string(h) + "\" rx=\"4\" fill=\"" + hex + "\"/>";
+        json += std::string(i ? "," : "") + "{\"X\":" + std::to_string(x + w / 2) + ",\"Y\":" + std::to_string(y + h / 2) +
+                ",\"color\":\"" + hex + "\",\"colorFamily\":\"" + fillHex + "\",\"numberSize\":10,\"XMin\":" +
+                std::to_string(x) + ",\"XMax\":" + std::to_string(x + w) + ",\"YMin\":" + std::to_string(y) +
+                ",\"YMax\":" + std::to_string(y + h) + "}";
+        for (int py = y + 4; py < y + h - 4; ++py)
+            for (int px = x; px < x + w; ++px) {
+                uint8_t* p = &map.pixels[(static_cast<size_t>(px) + static_cast<size_t>(1023 - py) * 1024) * 4];
+                p[0] = key.r, p[1] = key.g, p[2] = key.b, p[3] = 255;
+            }
+    }
+    svg += "</svg>";
+    json += "]";
+    std::vector<uint8_t> png;
+    std::string error;
+    if (!plat::encodePng(map, png, error))
+        return nullptr;
+    return TextureInfo::CreatePureVector("bench_vector", json, svg, png, true);
+}
+
+// The app on a headless engine over the build's resources, with a renderer.
+class GameRig {
+public:
+    GameRig() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        plat::setLogToStderr(false);
+        char pattern[] = "/tmp/tintora-bench-game-XXXXXX";
+        data_ = mkdtemp(pattern);
+        plat::Resources::setRoot(TINTORA_RESOURCES_DIR);
+        plat::setDefaultFontPath(std::string(TINTORA_RESOURCES_DIR) + "/Fonts/wqy-microhei.ttc");
+        engine_ = std::make_unique<plat::Engine>(plat::EngineSettings{.fixedTimeStep = true});
+        renderer_ = plat::Renderer::create({.headless = true, .width = 1080, .height = 1920});
+        if (renderer_)
+            ui_ = std::make_unique<plat::UiRenderer>(*engine_, *renderer_);
+        prefs_ = std::make_unique<plat::Prefs>((data_ / "prefs.json").string());
+        prefs_->setInt("HelpShow", 1);
+        Tintora1::SetAppPrefs(prefs_.get());
+        plat::registerUiComponents();
+        Tintora1::LoadingItem::Register();
+        GamePanel::Register();
+        Tintora1::InstallServiceFactories();
+        auto factories = Tintora1::GlobalControl::GetServiceFactories();
+        factories.cacheExpiry = nullptr;
+        Tintora1::GlobalControl::SetServiceFactories(factories);
+        engine_->instantiateTemplate("Scenes/Canvas");
+        engine_->instantiateTemplate("Scenes/GamePanelCanvas");
+        gc_ = engine_->createObject("GlobalControl")->addComponent<Tintora1::GlobalControl>();
+        engine_->step();
+    }
+    ~GameRig() {
+        ui_.reset();
+        renderer_.reset();
+        engine_.reset();
+        Tintora1::SetAppPrefs(nullptr);
+        EventCenter::Clear();
+        std::error_code ec;
+        stdfs::remove_all(data_, ec);
+    }
+
+    bool ok() const { return renderer_ && gc_; }
+
+    // Opens a picture and steps until its set-up is done; the frames it took.
+    GamePanel* open(std::shared_ptr<TextureInfo> info) {
+        gc_->SetSelectedTextureInfo(info);
+        gc_->SetSelectedHistoricalObject(
+            std::make_shared<Tintora1::HistoricalObject>("bench", info->Name, "Album1", info->IsPureVector, false));
+        gc_->PushPanel(Tintora1::PanelType::GamePanel);
+        auto* panel = dynamic_cast<GamePanel*>(gc_->uIManager->GetPanel(Tintora1::PanelType::GamePanel));
+        for (int i = 0; panel && !panel->IsBoardReady() && i < 30; ++i)
+            engine_->step();
+        return panel && panel->IsBoardReady() ? panel : nullptr;
+    }
+    void close() {
+        gc_->PopPanel();
+        engine_->step();
+    }
+
+    plat::Engine& engine() { return *engine_; }
+    plat::Renderer& renderer() { return *renderer_; }
+
+private:
+    stdfs::path data_;
+    std::unique_ptr<plat::Engine> engine_;
+    std::unique_ptr<plat::Renderer> renderer_;
+    std::unique_ptr<plat::UiRenderer> ui_;
+    std::unique_ptr<plat::Prefs> prefs_;
+    Tintora1::GlobalControl* gc_ = nullptr;
+};
+
+// Set-up of a raster picture of 400 regions: from the push to a playable board (frames
+// stepped and drawn included).
+void BM_InitGameRaster(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    std::shared_ptr<TextureInfo> info = tiledRaster();
+    for (auto _ : state) {
+        GamePanel* panel = rig.open(info);
+        if (!panel) {
+            state.SkipWithError("set-up failed");
+            return;
+        }
+        state.PauseTiming();
+        rig.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InitGameRaster)->Unit(benchmark::kMillisecond);
+
+// First set-up of a 2,000-shape pure-vector picture: parse, tessellate, bind, 200 meshes.
+void BM_InitGamePureVector2000(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::shared_ptr<TextureInfo> info = pureVector2000();
+        state.ResumeTiming();
+        if (!info || !rig.open(info)) {
+            state.SkipWithError("set-up failed");
+            return;
+        }
+        state.PauseTiming();
+        rig.close();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_InitGamePureVector2000)->Unit(benchmark::kMillisecond);
+
+// One tap that fills a 500 x 400 region (200,000 pixels), then the colouring texture's
+// upload to the GPU as the next draw makes it.
+void BM_DoColorRaster200k(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    auto info = std::make_shared<TextureInfo>();
+    info->Name = "bench_big";
+    info->TexWidth = info->TexHeight = 1024;
+    info->PartsList.push_back(rasterRegion(1, 1, paletteColor(1), 200, 300, 500, 400));
+    info->PartsList.push_back(rasterRegion(2, 1, paletteColor(1), 900, 900, 20, 20));
+    GamePanel* panel = rig.open(info);
+    if (!panel) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    Part& big = info->PartsList[0];
+    const plat::Vec2f tap = panel->coloringBoard->transform().localToWorld({450.5f - 512, 500.5f - 512});
+    rig.engine().input().moveMouse(tap);
+    rig.engine().step();
+    for (auto _ : state) {
+        panel->DoColor();
+        benchmark::DoNotOptimize(panel->ColoringTexture()->gpuTexture(rig.renderer()));
+        state.PauseTiming();
+        if (!big.isColored) {
+            state.SkipWithError("the tap filled nothing");
+            return;
+        }
+        big.isColored = false;
+        panel->coloredPartCount = 0;
+        panel->remainPartCount = 2;
+        panel->currentHistoricalObject->List_HistoricalColoring.clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 200000);
+}
+BENCHMARK(BM_DoColorRaster200k)->Unit(benchmark::kMicrosecond);
+
+// The worst near miss on a raster picture: 200 candidate regions whose boxes all hold the
+// tap's disc but whose pixels lie outside it, so every one of the 316 points tests them all.
+void BM_GetTouchPartWorstRaster(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    auto info = std::make_shared<TextureInfo>();
+    info->Name = "bench_near";
+    info->TexWidth = info->TexHeight = 1024;
+    for (int i = 0; i < 200; ++i) {
+        // Thin frames around the centre, each a ring of a box of its own, away from the tap.
+        const int m = 20 + i * 2;
+        info->PartsList.push_back(rasterRegion(i, 1, paletteColor(1), 512 - m, 512 - m, 2 * m, 2 * m,
+                                               [m](int x, int y) { return std::abs(x - 512) == m - 1 || std::abs(y - 512) == m - 1; }));
+    }
+    GamePanel* panel = rig.open(info);
+    if (!panel) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(panel->GetTouchPart(Vec2(512, 512)));
+    if (panel->GetTouchPart(Vec2(512, 512)))
+        state.SkipWithError("the tap found a region; not the worst case");
+}
+BENCHMARK(BM_GetTouchPartWorstRaster)->Unit(benchmark::kMicrosecond);
+
+// The worst near miss on the 2,000-shape picture: a tap on a shape of another colour with
+// the selected colour's 100 shapes all tested at every point of the disc.
+void BM_GetTouchPartWorstPureVector(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    std::shared_ptr<TextureInfo> info = pureVector2000();
+    GamePanel* panel = info ? rig.open(info) : nullptr;
+    if (!panel) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    // Shape 1 (colour 2) at the top-left; colour 1 is selected and its shapes are 20 apart.
+    const Part& target = info->PartsList[1];
+    const Vec2 tap(target.CenterPoint.x, 1023 - target.CenterPoint.y);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(panel->GetTouchPart(tap));
+    if (panel->GetTouchPart(tap))
+        state.SkipWithError("the tap found a region; not the worst case");
+}
+BENCHMARK(BM_GetTouchPartWorstPureVector)->Unit(benchmark::kMicrosecond);
+
+} // namespace

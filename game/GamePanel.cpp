@@ -1,0 +1,347 @@
+// GamePanel: creation, entry and the lifecycle of the colouring screen.
+#include "game/GamePanel.h"
+
+#include <cmath>
+
+#include "app/AppPrefs.h"
+#include "app/EventCenter.h"
+#include "app/GlobalControl.h"
+#include "game/GamePanelControl.h"
+#include "model/TextureInfo.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "progress/HistoricalObject.h"
+
+namespace Tintora1 {
+
+namespace {
+
+constexpr const char* overseasPackage = "com.quorvane.tintora.haiwai";
+constexpr const char* helpShowKey = "HelpShow";
+
+template <class T>
+plat::Ref<T> componentAt(plat::GameObject* root, const char* path, const char* where) {
+    plat::GameObject* o = root ? root->findChild(path) : nullptr;
+    T* c = o ? o->getComponent<T>() : nullptr;
+    if (!c)
+        plat::logError(std::string("GamePanel: ") + where + " has no " + path);
+    return plat::Ref<T>(c);
+}
+
+} // namespace
+
+GamePanel::GamePanel() = default;
+
+void GamePanel::Register() {
+    plat::ComponentRegistry::add<GamePanel>("GamePanel");
+    plat::ComponentRegistry::add<MeshCollider>("MeshCollider");
+}
+
+GlobalControl* GameControl(const BasePanel& panel) {
+    return panel.globalControl ? panel.globalControl : GlobalControl::Instance();
+}
+
+void GamePanel::awake() {
+    BasePanel::awake();
+    plat::Engine& eng = engine();
+
+    // The overlay lives on the scene's overlay canvas, above the panels and below the
+    // loading indicator; it is built from its own template the first time.
+    plat::GameObject* overlayCanvas = eng.find("/GamePanelCanvas");
+    plat::GameObject* overlay = overlayCanvas ? overlayCanvas->findChild("GamePanel") : nullptr;
+    if (overlayCanvas && !overlay) {
+        overlay = eng.instantiateTemplate(OverlayTemplate, overlayCanvas);
+        if (overlay) {
+            overlay->setName("GamePanel");
+            overlay->setAsFirstSibling();
+        }
+    }
+    if (!overlay)
+        plat::logError("GamePanel: no overlay GamePanelCanvas/GamePanel (scene or template " +
+                       std::string(OverlayTemplate) + " missing)");
+    gamePanelCanvas_GamePanel = overlay;
+
+    plat::GameObject* board = gameObject().findChild("mask_ColoringBoard/ColoringBoard");
+    if (!board)
+        plat::logError("GamePanel: the panel has no mask_ColoringBoard/ColoringBoard");
+    coloringBoard = board;
+    gamePanelCanvas_GamePanel_ColoringBoard =
+        overlay ? overlay->findChild("mask_ColoringBoard/ColoringBoard") : nullptr;
+    if (overlay && !gamePanelCanvas_GamePanel_ColoringBoard)
+        plat::logError("GamePanel: the overlay has no mask_ColoringBoard/ColoringBoard");
+
+    rawImg_Coloring = componentAt<plat::RawImage>(board, "rawImg_Coloring", "the board");
+    rawImg_CompleteImg = componentAt<plat::RawImage>(board, "rawImg_Coloring/rawImg_CompleteImg", "the board");
+    rawImg_Prompt = componentAt<plat::RawImage>(board, "rawImg_Prompt", "the board");
+    rawImg_LineDraft = componentAt<plat::RawImage>(board, "rawImg_LineDraft", "the board");
+    rawImg_LineDraft1 = componentAt<plat::RawImage>(board, "rawImg_LineDraft1", "the board");
+    meshFilter_LineDraft =
+        componentAt<plat::MeshFilter>(board, "container_MeshFilter_LineDraft/meshFilter_LineDraft", "the board");
+    list_meshFilter.clear();
+    list_meshFilter.push_back(meshFilter_LineDraft);
+
+    text_ColoringProgress =
+        componentAt<plat::Text>(overlay, "img_ColoringProgressBg/text_ColoringProgress", "the overlay");
+    img_ColoringProgress =
+        componentAt<plat::UiImage>(overlay, "img_ColoringProgressBg/img_ColoringProgress", "the overlay");
+    text_NumberOfPrompts = componentAt<plat::Text>(
+        overlay, "btn_FindPart/img_NumberOfPromptsBg/text_NumberOfPrompts", "the overlay");
+    text_RemaingPart = componentAt<plat::Text>(overlay, "img_RemainingPartBg/text_RemaingPart", "the overlay");
+    plat::Ref<plat::ScrollRect> scroll = componentAt<plat::ScrollRect>(overlay, "scroll_ColorBtn", "the overlay");
+    scroll_ColorBtn = scroll;
+    container_btn_Color = scroll && scroll->content() ? &scroll->content()->gameObject() : nullptr;
+    if (scroll && !container_btn_Color)
+        plat::logError("GamePanel: the palette scroll_ColorBtn has no content");
+
+    WireButtons();
+
+    // The touch circle: which offsets within the disc of radius r count as near the tap.
+    const int r = touchCircleRadius, side = 2 * r + 1;
+    touchCircle.assign(static_cast<size_t>(side * side), 0);
+    for (int i = 0; i < side; ++i)
+        for (int j = 0; j < side; ++j)
+            touchCircle[static_cast<size_t>(i * side + j)] =
+                std::sqrt(static_cast<float>((j - r) * (j - r) + (i - r) * (i - r))) <= static_cast<float>(r);
+
+    coloringTexture_ = std::make_shared<plat::Texture>(BoardSize, BoardSize, plat::TextureFormat::RGBA32);
+    promptTexture_ = std::make_shared<plat::Texture>(BoardSize, BoardSize, plat::TextureFormat::RGBA32);
+    if (rawImg_Coloring)
+        rawImg_Coloring->setTexture(coloringTexture_);
+    if (rawImg_Prompt)
+        rawImg_Prompt->setTexture(promptTexture_);
+
+    InitColoringBoard();
+
+    EventCenter::AddListener(EventDefine::SetCompleteTextureEvent,
+                             CallBack<std::shared_ptr<plat::Texture>>(this, &GamePanel::SetCompleteTextureEvent));
+}
+
+void GamePanel::onDestroy() {
+    // The panel normally lives for the run; when the whole app is torn down (a new global
+    // control, a test) nothing may call into it afterwards.
+    const CallBack<std::shared_ptr<plat::Texture>> listener(this, &GamePanel::SetCompleteTextureEvent);
+    if (EventCenter::ListenerCount(EventDefine::SetCompleteTextureEvent) > 0) {
+        try {
+            EventCenter::RemoveListener(EventDefine::SetCompleteTextureEvent, listener);
+        } catch (const EventCenterError& e) {
+            plat::logWarning(std::string("GamePanel: ") + e.what());
+        }
+    }
+}
+
+void GamePanel::WireButtons() {
+    plat::GameObject* overlay = gamePanelCanvas_GamePanel.get();
+    if (!overlay)
+        return;
+    const plat::Ref<GamePanel> self(this);
+    auto wire = [&](const char* path, std::function<void()> action) {
+        plat::GameObject* o = overlay->findChild(path);
+        plat::Button* b = o ? o->getComponent<plat::Button>() : nullptr;
+        if (!b) {
+            plat::logError(std::string("GamePanel: the overlay has no button ") + path);
+            return;
+        }
+        b->addListener(std::move(action));
+    };
+    wire("btn_GoBack", [self] {
+        if (self)
+            self->GoBack();
+    });
+    wire("btn_Audio", [self] {
+        if (self)
+            self->AudioBtnClick();
+    });
+    wire("btn_FindPart", [self] {
+        if (self)
+            self->FindPartBtnClick();
+    });
+    wire("btn_LuZhi", [self] {
+        if (self)
+            self->LiZhiBtnClick();
+    });
+    wire("panel_Tip/bg/btn_ShowVideo", [self] {
+        if (!self)
+            return;
+        if (plat::GameObject* overlayObject = self->gamePanelCanvas_GamePanel.get())
+            if (plat::GameObject* tip = overlayObject->findChild("panel_Tip"))
+                tip->setActive(false);
+        if (GlobalControl* gc = GameControl(*self)) {
+            gc->SetGamePanel<GamePanel>(self.get());
+            gc->ShowRewardVideo(std::string("AddPromptProps"));
+        }
+    });
+    // The help panel and the no-hints offer close with a tap on their close buttons.
+    for (const char* panelName : {"panel_Help", "panel_Tip"}) {
+        const std::string path = std::string(panelName) + "/btn_Close";
+        plat::GameObject* o = overlay->findChild(path);
+        plat::Button* b = o ? o->getComponent<plat::Button>() : nullptr;
+        if (!b) {
+            plat::logError("GamePanel: the overlay has no button " + path);
+            continue;
+        }
+        const plat::Ref<plat::GameObject> panel(overlay->findChild(panelName));
+        b->addListener([panel] {
+            if (panel)
+                panel->setActive(false);
+        });
+    }
+}
+
+void GamePanel::start() {
+    plat::Prefs& prefs = AppPrefs();
+    if (prefs.hasKey(helpShowKey))
+        return;
+    if (plat::GameObject* help = FindOverlay("panel_Help"))
+        help->setActive(true);
+    prefs.setInt(helpShowKey, 1);
+}
+
+plat::GameObject* GamePanel::FindOverlay(const char* path) const {
+    plat::GameObject* overlay = gamePanelCanvas_GamePanel.get();
+    return overlay ? overlay->findChild(path) : nullptr;
+}
+
+void GamePanel::OnEnter() {
+    BasePanel::OnEnter();
+    if (plat::GameObject* overlay = gamePanelCanvas_GamePanel.get())
+        overlay->setActive(true);
+    stopRoutine(initGame_);
+    initGame_ = startRoutine(InitGame(), "InitGame");
+    ApplyBannerRule();
+    if (GlobalControl* gc = GameControl(*this)) {
+        gc->InitIntAds();
+        gc->InitRewardVideo();
+        dict_BtnImagesAsset = gc->BtnImages();
+    }
+    ShowAudioSprite();
+}
+
+void GamePanel::ApplyBannerRule() {
+    GlobalControl* gc = GameControl(*this);
+    if (!gc)
+        return;
+    if (plat::packageId() == overseasPackage) {
+        if (plat::randomValue() < 0.5f)
+            gc->AddBannerAds();
+    } else {
+        gc->AddBannerAds();
+    }
+}
+
+void GamePanel::ShowAudioSprite() {
+    GlobalControl* gc = GameControl(*this);
+    plat::GameObject* button = FindOverlay("btn_Audio");
+    plat::UiImage* image = button ? button->getComponent<plat::UiImage>() : nullptr;
+    auto asset = dict_BtnImagesAsset.find("btn_Audio");
+    if (!gc || !image || asset == dict_BtnImagesAsset.end())
+        return;
+    image->setSprite(gc->GetIsAudioOn() ? asset->second.sprite_on : asset->second.sprite_off);
+}
+
+void GamePanel::AudioBtnClick() {
+    if (GlobalControl* gc = GameControl(*this))
+        gc->SetAudioSwitch();
+    ShowAudioSprite();
+}
+
+void GamePanel::SetCompleteTextureEvent(std::shared_ptr<plat::Texture> texture) {
+    completeTexture = std::move(texture);
+    if (rawImg_CompleteImg)
+        rawImg_CompleteImg->setTexture(completeTexture);
+}
+
+void GamePanel::OnPause() {
+    BasePanel::OnPause();
+    if (plat::GameObject* overlay = gamePanelCanvas_GamePanel.get())
+        overlay->setActive(false);
+    if (GlobalControl* gc = GameControl(*this))
+        gc->RemoveBannerAds();
+}
+
+void GamePanel::OnResume() {
+    BasePanel::OnResume();
+    if (plat::GameObject* overlay = gamePanelCanvas_GamePanel.get())
+        overlay->setActive(true);
+    ApplyBannerRule();
+}
+
+void GamePanel::OnExit() {
+    BasePanel::OnExit();
+    completeTexture.reset();
+    GlobalControl* gc = GameControl(*this);
+    if (gc)
+        gc->CompleteTexture.reset();
+    if (plat::GameObject* overlay = gamePanelCanvas_GamePanel.get())
+        overlay->setActive(false);
+    if (!gc)
+        return;
+    gc->RemoveBannerAds();
+    if (plat::packageId() == overseasPackage) {
+        if (plat::randomValue() < 0.3f)
+            gc->ShowInt(std::nullopt);
+    } else {
+        gc->ShowInt(std::nullopt);
+    }
+}
+
+void GamePanel::RecyclingResources() {
+    // A set-up still running must not go on building on a released board.
+    stopRoutine(initGame_);
+    boardReady_ = false;
+    const bool pureVector = IsPureVector();
+    if (rawImg_LineDraft)
+        rawImg_LineDraft->setTexture(nullptr);
+    if (rawImg_LineDraft1)
+        rawImg_LineDraft1->setTexture(nullptr);
+
+    for (size_t i = 1; i < list_meshFilter.size(); ++i)
+        if (plat::MeshFilter* holder = list_meshFilter[i].get())
+            engine().destroy(&holder->gameObject());
+    if (meshFilter_LineDraft)
+        meshFilter_LineDraft->mesh().clear();
+    list_meshFilter.assign(1, meshFilter_LineDraft);
+
+    if (currentTextureInfo && !pureVector) {
+        std::fill(pixels_Coloring.begin(), pixels_Coloring.end(), uint8_t{0});
+        std::fill(pixels_Prompt.begin(), pixels_Prompt.end(), uint8_t{0});
+    }
+    if (coloringTexture_) {
+        coloringTexture_->fill({0, 0, 0, 0});
+        coloringTexture_->apply();
+    }
+    if (promptTexture_) {
+        promptTexture_->fill({0, 0, 0, 0});
+        promptTexture_->apply();
+    }
+    if (plat::GameObject* button = selectedColorBtnObject.get())
+        button->transform().setLocalScale({1, 1});
+
+    GlobalControl* gc = GameControl(*this);
+    if (gc) {
+        gc->UnSpawnAll(std::string(TextDigitalTemplate));
+        gc->UnSpawnAll(std::string(BtnColorTemplate));
+    }
+    if (currentTextureInfo && !pureVector)
+        currentTextureInfo->ClearParts();
+    currentTextureInfo.reset();
+    currentHistoricalObject.reset();
+    completeTexture.reset();
+    dict_DigitalPart.clear();
+    dict_colorBtn.clear();
+    listBtn_color.clear();
+    regionMasks_.clear();
+    pixels_RecolorPng.clear();
+    pixels_RecolorPng.shrink_to_fit();
+    if (gc) {
+        gc->SetSelectedTextureInfo(nullptr);
+        gc->SetSelectedHistoricalObject(nullptr);
+        gc->SetSelectedLineDarft(nullptr);
+    }
+}
+
+bool GamePanel::IsPureVector() const {
+    return currentTextureInfo && currentTextureInfo->IsPureVector;
+}
+
+} // namespace Tintora1

@@ -1,0 +1,222 @@
+// GamePanel.h — the colouring screen.
+//
+// A panel of the panel stack, made once from "UIPanelPrefabs/GamePanel" and reused for
+// every picture. It shows one board twice:
+//   - the board ("mask_ColoringBoard/ColoringBoard" under the panel): a 1024-unit square,
+//     pivot at its centre, one unit per board pixel. It draws the picture — for raster
+//     pictures the highlight layer, the colouring layer and the line art (image or SVG
+//     mesh) in that order; for pure-vector pictures the SVG shapes in meshes of ten — and
+//     its collider turns a tap into a board pixel;
+//   - the overlay ("GamePanelCanvas/GamePanel", a template of its own placed under the
+//     scene's overlay canvas): buttons, texts, the palette and a copy of the board that
+//     carries the number labels. The overlay's board and labels are not ray-cast
+//     targets, so taps on a number reach the board underneath.
+// Board pixels: x from the left, y from the bottom, 0..1023; RGBA buffers hold pixel
+// (x, y) at byte (x + y · 1024) · 4.
+//
+// The work is split by concern: GamePanel.cpp (creation, entry, lifecycle),
+// GamePanelSetup.cpp (InitGame, InitColoringBoard), GamePanelPalette.cpp (SelectColor,
+// JumpColorBtnClick), GamePanelFilling.cpp (DoColor, GetTouchPart),
+// GamePanelNavigation.cpp (pointer handlers, the per-frame mirror).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+#include "app/BasePanel.h"
+#include "app/BtnImagesAsset.h"
+#include "game/BtnColorData.h"
+#include "game/MeshCollider.h"
+#include "game/RegionMask.h"
+#include "model/Part.h"
+#include "platform/ui.h"
+
+namespace Tintora1 {
+
+class TextureInfo;
+class HistoricalObject;
+
+class GamePanel : public BasePanel,
+                  public plat::PointerDownHandler,
+                  public plat::PointerUpHandler,
+                  public plat::DragHandler {
+public:
+    GamePanel();
+    GamePanel(const GamePanel&) = delete;
+
+    // Registers the component type "GamePanel" for templates.
+    static void Register();
+
+    // Resource path of the overlay template, placed under the scene object "GamePanelCanvas".
+    static constexpr const char* OverlayTemplate = "GamePanelCanvas/GamePanel";
+    // Side of the board and of its textures, board pixels.
+    static constexpr int32_t BoardSize = 1024;
+    // Colour that marks the selected colour's uncoloured regions.
+    static constexpr plat::Color32 PromptColor{100, 100, 100, 255};
+    static constexpr float SelectedBtnScale = 1.3f;
+    static constexpr int32_t ShapesPerGroup = 10;
+
+    void OnEnter() override;
+    void OnPause() override;
+    void OnResume() override;
+    void OnExit() override;
+    void RecyclingResources() override;
+    void GoBack() override;
+
+    // The set-up routine: turns the selection into a playable board over a few frames.
+    plat::Routine InitGame();
+    // Gives the board its collider: a quad with texture coordinates 0..1 (v upwards).
+    void InitColoringBoard();
+    // A finished-picture image arrived (from the gallery or a tile).
+    void SetCompleteTextureEvent(std::shared_ptr<plat::Texture> texture);
+    // The sound button: toggles sound and shows the matching sprite.
+    void AudioBtnClick();
+
+    // Selects a colour: enlarges its button and marks its uncoloured regions grey.
+    void SelectColor(int32_t colorId, plat::Color32 color, plat::GameObject* btnColorObject);
+    // number 0: select the lowest colour left. number > 0: that colour was used up; select
+    // the next larger one (or wrap to the smallest, scrolling the palette back) and drop it.
+    void JumpColorBtnClick(int32_t number);
+
+    // Fills the region under the pointer (the last touch, or the mouse), if it is an
+    // uncoloured region of the selected colour or one lies within the touch circle.
+    void DoColor();
+    // The uncoloured region of the selected colour at or near a board pixel; null for none.
+    Part* GetTouchPart(Vec2 pixelsPos);
+    // The board pixel hit by a ray through a screen point (pixels from the bottom-left);
+    // none when it misses the board.
+    std::optional<Vec2> BoardPixelAt(plat::Vec2f screen) const;
+
+    // Hint routine and completion belong to the hints part of the screen; these are the
+    // entry points the buttons and filling call.
+    // The hint button: spends a hint and flies the board to a region of the selected colour.
+    void FindPartBtnClick();
+    plat::Routine FindPart();
+    // One more hint (after a rewarded advert, or at once when adverts are off).
+    void AddPromptProps();
+    // The record button's two states.
+    void LiZhiBtnClick();
+    plat::Routine yieldChickTime();
+    // Starts the completion sequence once; later calls while it runs do nothing.
+    void ColoringCompleted();
+
+    // Saving: the progress document now, the board image at the end of the frame; then
+    // callBack. Save for raster pictures, SaveAsync for pure-vector ones.
+    plat::Routine Save(std::function<void()> callBack);
+    plat::Routine SaveAsync(std::function<void()> callBack);
+
+    void onPointerDown(plat::PointerEventData& eventData) override;
+    void onPointerUp(plat::PointerEventData& eventData) override;
+    void onDrag(plat::PointerEventData& eventData) override;
+
+    // --- state (fields in the order the screen's design lists them) ---
+    plat::Ref<plat::GameObject> coloringBoard;
+    plat::Ref<plat::RawImage> rawImg_Coloring;
+    plat::Ref<plat::RawImage> rawImg_CompleteImg;
+    plat::Ref<plat::RawImage> rawImg_Prompt;
+    plat::Ref<plat::RawImage> rawImg_LineDraft;
+    plat::Ref<plat::RawImage> rawImg_LineDraft1;
+    plat::Ref<plat::MeshFilter> meshFilter_LineDraft;
+    std::vector<plat::Ref<plat::MeshFilter>> list_meshFilter;
+    plat::Ref<plat::GameObject> gamePanelCanvas_GamePanel;
+    plat::Ref<plat::GameObject> gamePanelCanvas_GamePanel_ColoringBoard;
+    plat::Ref<plat::Text> text_ColoringProgress;
+    plat::Ref<plat::UiImage> img_ColoringProgress;
+    plat::Ref<plat::GameObject> container_btn_Color;
+    plat::Ref<plat::Text> text_NumberOfPrompts;
+    plat::Ref<plat::Text> text_RemaingPart;
+    std::vector<uint8_t> pixels_Coloring;
+    std::vector<uint8_t> pixels_Prompt;
+    std::vector<plat::Color32> pixels_RecolorPng;
+    std::shared_ptr<TextureInfo> currentTextureInfo;
+    std::shared_ptr<HistoricalObject> currentHistoricalObject;
+    std::shared_ptr<plat::Texture> completeTexture;
+    // Colour number -> its uncoloured regions at set-up (regions of currentTextureInfo).
+    std::map<int32_t, std::vector<Part*>> dict_DigitalPart;
+    // Region -> its number label.
+    std::map<const Part*, plat::Ref<plat::GameObject>> dict_NumberText;
+    BtnImagesTable dict_BtnImagesAsset;
+    int32_t selectedColorId = 0;
+    plat::Color32 selectedColor{0, 0, 0, 0};
+    int32_t coloredPartCount = 0;
+    plat::Ref<plat::GameObject> selectedColorBtnObject;
+    int32_t remainPartCount = 0;
+    bool oneFingerDrag = false;
+    plat::Vec2f pointerDownPos;
+    plat::Vec2f oneFingerDragOffset;
+    bool twoFingerDrag = false;
+    plat::Vec2f twoFingerDragOffset;
+    static constexpr float zoomSpeed = 0.01f;
+    static constexpr float scaleMax = 15.0f;
+    int32_t touchCircleRadius = 10;
+    std::vector<uint8_t> touchCircle; // (2r + 1)² cells, row-major, 1 = inside the circle
+    bool isRecording = false;
+    bool isTimeSatisfy = false;
+    std::vector<int32_t> listBtn_color;
+    std::map<int32_t, BtnColorData> dict_colorBtn;
+
+    // Whether the last set-up finished (false while it runs and after it was abandoned).
+    bool IsBoardReady() const { return boardReady_; }
+    // The colouring and highlight textures (kept for the panel's life).
+    const std::shared_ptr<plat::Texture>& ColoringTexture() const { return coloringTexture_; }
+    const std::shared_ptr<plat::Texture>& PromptTexture() const { return promptTexture_; }
+
+protected:
+    void awake() override;
+    void start() override;
+    void update() override;
+    void onDestroy() override;
+    void onApplicationQuit() override;
+
+private:
+    // Set-up pieces (GamePanelSetup.cpp).
+    bool BuildDrawingLayers(bool& waitFrame);
+    bool DecodeRecolorMap();
+    void RestoreProgress();
+    void ShowBoard();
+    void BuildLabelsAndPalette();
+    // Leaves a picture that cannot be shown: the indicator goes, the reason is logged, the
+    // screen pops so that the player is back where they came from.
+    void AbandonSetUp(const std::string& reason);
+
+    // Shared by set-up, palette and filling.
+    bool IsPureVector() const;
+    void RefillGroup(size_t group);
+    void RefillAllGroups();
+    void UploadColoring(std::optional<plat::PixelRect> changed = std::nullopt);
+    void UploadPrompt();
+    void ShowProgress();
+    bool RegionMatches(const Part& part, int32_t x, int32_t y) const;
+    void ShowRemainingCount();
+    plat::GameObject* FindOverlay(const char* path) const;
+    void ShowAudioSprite();
+    void ApplyBannerRule();
+    void WireButtons();
+
+    std::shared_ptr<plat::Texture> coloringTexture_;
+    std::shared_ptr<plat::Texture> promptTexture_;
+    std::string ProgressText() const;
+    // Canvas point: a screen point in the local units of the scene's "Canvas" rect.
+    plat::Vec2f CanvasPoint(plat::Vec2f screen) const;
+    // Clamps a board position so that the scaled board keeps covering its viewport.
+    plat::Vec2f ClampBoardPosition(plat::Vec2f position) const;
+    bool IsBoard(const plat::Ref<plat::GameObject>& hit) const;
+
+    std::unordered_map<const Part*, RegionMask> regionMasks_;
+    float progressFill_ = 0;      // what the progress bar shows, 0..1
+    int32_t progressPercent_ = 0; // what the progress text shows
+    plat::Routine ColoringCompletedRoutine();
+
+    plat::Ref<plat::ScrollRect> scroll_ColorBtn; // the palette's scroll list
+    plat::RoutineHandle initGame_;
+    plat::RoutineHandle completion_;
+    bool boardReady_ = false;
+};
+
+} // namespace Tintora1

@@ -1,0 +1,97 @@
+// GamePanel: board navigation — one-finger pan, two-finger pinch, taps that colour, and
+// the per-frame mirror that keeps the number labels over their regions.
+#include <algorithm>
+
+#include "game/GamePanel.h"
+
+namespace Tintora1 {
+
+namespace {
+
+// A release at most this far from its press (screen pixels) is a tap.
+constexpr float tapDistance = 20.0f;
+
+} // namespace
+
+bool GamePanel::IsBoard(const plat::Ref<plat::GameObject>& hit) const {
+    return coloringBoard && hit.get() == coloringBoard.get();
+}
+
+plat::Vec2f GamePanel::CanvasPoint(plat::Vec2f screen) const {
+    plat::GameObject* canvas = engine().find("/Canvas");
+    if (!canvas)
+        return screen;
+    return canvas->transform().screenPointToLocal(screen).value_or(screen);
+}
+
+plat::Vec2f GamePanel::ClampBoardPosition(plat::Vec2f position) const {
+    plat::GameObject* board = coloringBoard.get();
+    if (!board)
+        return position;
+    const float limit = std::max(0.0f, board->transform().size().x * (board->transform().localScale().x - 1) * 0.5f);
+    return {std::clamp(position.x, -limit, limit), std::clamp(position.y, -limit, limit)};
+}
+
+void GamePanel::onPointerDown(plat::PointerEventData& eventData) {
+    if (!IsBoard(eventData.pointerCurrentRaycast))
+        return;
+    plat::RectTransform& board = coloringBoard->transform();
+    oneFingerDrag = true;
+    pointerDownPos = eventData.position;
+    oneFingerDragOffset = board.anchoredPosition() - CanvasPoint(eventData.position);
+    if (eventData.pointerId == 1) {
+        twoFingerDrag = true;
+        const plat::Input& in = engine().input();
+        const plat::Vec2f mid = (in.touch(0).position + in.touch(1).position) * 0.5f;
+        twoFingerDragOffset = (board.anchoredPosition() - CanvasPoint(mid)) / board.localScale().x;
+    }
+}
+
+void GamePanel::onDrag(plat::PointerEventData& eventData) {
+    if (!IsBoard(eventData.pointerCurrentRaycast) || !oneFingerDrag)
+        return;
+    coloringBoard->transform().setAnchoredPosition(
+        ClampBoardPosition(oneFingerDragOffset + CanvasPoint(eventData.position)));
+}
+
+void GamePanel::onPointerUp(plat::PointerEventData& eventData) {
+    if (!IsBoard(eventData.pointerCurrentRaycast))
+        return;
+    oneFingerDrag = false;
+    twoFingerDrag = false;
+    if (plat::distance(pointerDownPos, eventData.position) <= tapDistance)
+        DoColor();
+}
+
+void GamePanel::update() {
+    BasePanel::update();
+    plat::GameObject* board = coloringBoard.get();
+    if (!board)
+        return;
+    plat::RectTransform& t = board->transform();
+    const plat::Input& in = engine().input();
+    if (in.touchCount() == 2 && twoFingerDrag) {
+        oneFingerDrag = false;
+        const plat::Touch a = in.touch(0), b = in.touch(1);
+        const float now = plat::distance(a.position, b.position);
+        const float before = plat::distance(a.position - a.deltaPosition, b.position - b.deltaPosition);
+        const float k = (now - before) * zoomSpeed;
+        plat::Vec2f scale = t.localScale() + plat::Vec2f{k, k};
+        if (scale.x < 1)
+            scale = {1, 1};
+        else if (scale.x > scaleMax)
+            scale = {scaleMax, scaleMax};
+        t.setLocalScale(scale);
+        const plat::Vec2f mid = CanvasPoint((a.position + b.position) * 0.5f);
+        t.setAnchoredPosition(ClampBoardPosition(mid + twoFingerDragOffset * scale.x));
+    }
+    if (plat::GameObject* overlayBoard = gamePanelCanvas_GamePanel_ColoringBoard.get()) {
+        plat::RectTransform& o = overlayBoard->transform();
+        if (o.localScale() != t.localScale() || o.anchoredPosition() != t.anchoredPosition()) {
+            o.setLocalScale(t.localScale());
+            o.setAnchoredPosition(t.anchoredPosition());
+        }
+    }
+}
+
+} // namespace Tintora1

@@ -1,0 +1,178 @@
+// GamePanel: the palette — selecting a colour, its grey highlight, moving on when a
+// colour is used up.
+#include <algorithm>
+
+#include "game/GamePanel.h"
+#include "model/TextureInfo.h"
+
+namespace Tintora1 {
+
+namespace {
+
+constexpr plat::ColorF opaqueWhite{1, 1, 1, 1};
+
+void addOnce(std::vector<size_t>& groups, size_t group) {
+    if (std::find(groups.begin(), groups.end(), group) == groups.end())
+        groups.push_back(group);
+}
+
+// The mesh group of a pure-vector shape (its position in the geometry list, ten to a group).
+size_t groupOf(const Part& part) {
+    return static_cast<size_t>(std::floor(static_cast<float>(part.GeomIndex) / GamePanel::ShapesPerGroup));
+}
+
+} // namespace
+
+void GamePanel::SelectColor(int32_t colorId, plat::Color32 color, plat::GameObject* btnColorObject) {
+    if (!currentTextureInfo)
+        return;
+    selectedColorId = colorId;
+    selectedColor = color;
+    if (plat::GameObject* previous = selectedColorBtnObject.get())
+        previous->transform().setLocalScale({1, 1});
+    selectedColorBtnObject = btnColorObject;
+    if (btnColorObject)
+        btnColorObject->transform().setLocalScale({SelectedBtnScale, SelectedBtnScale});
+
+    const bool pureVector = IsPureVector();
+    std::vector<size_t> cleared, marked;
+    if (pureVector) {
+        for (auto& [number, parts] : dict_DigitalPart) {
+            if (number == colorId)
+                continue;
+            for (Part* part : parts) {
+                if (part->isColored || !part->Geom)
+                    continue;
+                part->Geom->color = opaqueWhite;
+                addOnce(cleared, groupOf(*part));
+            }
+        }
+        for (size_t g : cleared)
+            RefillGroup(g);
+    } else {
+        std::fill(pixels_Prompt.begin(), pixels_Prompt.end(), uint8_t{0});
+    }
+
+    remainPartCount = 0;
+    auto list = dict_DigitalPart.find(colorId);
+    if (list != dict_DigitalPart.end()) {
+        const TextureInfo& info = *currentTextureInfo;
+        for (Part* part : list->second) {
+            if (part->isColored)
+                continue;
+            if (pureVector) {
+                if (part->PartColor == selectedColor && part->Geom) {
+                    part->Geom->color = plat::toColorF(PromptColor);
+                    addOnce(marked, groupOf(*part));
+                }
+            } else if (part->PixelsVectors) {
+                for (const Vec2& p : *part->PixelsVectors) {
+                    if (p.x < 0 || p.y < 0 || p.x >= info.TexWidth || p.y >= info.TexHeight)
+                        continue;
+                    uint8_t* px =
+                        &pixels_Prompt[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * info.TexWidth) * 4];
+                    px[0] = PromptColor.r;
+                    px[1] = PromptColor.g;
+                    px[2] = PromptColor.b;
+                    px[3] = PromptColor.a;
+                }
+            }
+            ++remainPartCount;
+        }
+    }
+
+    if (pureVector) {
+        for (size_t g : marked)
+            RefillGroup(g);
+    } else {
+        UploadPrompt();
+    }
+    ShowRemainingCount();
+}
+
+void GamePanel::JumpColorBtnClick(int32_t number) {
+    if (listBtn_color.empty())
+        return;
+    auto select = [this](int32_t colorId) {
+        auto record = dict_colorBtn.find(colorId);
+        if (record == dict_colorBtn.end())
+            return;
+        SelectColor(record->second.colorId, record->second.color32, record->second.btnColorObj.get());
+    };
+    if (number == 0) {
+        std::sort(listBtn_color.begin(), listBtn_color.end());
+        select(listBtn_color.front());
+        return;
+    }
+    std::vector<int32_t> larger;
+    for (int32_t c : listBtn_color)
+        if (c > number)
+            larger.push_back(c);
+    std::sort(larger.begin(), larger.end());
+    if (larger.empty()) {
+        select(listBtn_color.front());
+        // A fling or spring still under way would carry the list off its start again.
+        if (plat::ScrollRect* scroll = scroll_ColorBtn.get())
+            scroll->stopMovement();
+        if (plat::GameObject* content = container_btn_Color.get())
+            content->transform().setAnchoredPosition({0, 0});
+    } else {
+        select(larger.front());
+    }
+    auto used = std::find(listBtn_color.begin(), listBtn_color.end(), number);
+    if (used != listBtn_color.end())
+        listBtn_color.erase(used);
+}
+
+void GamePanel::ShowRemainingCount() {
+    if (text_RemaingPart)
+        text_RemaingPart->setText(std::to_string(remainPartCount));
+}
+
+void GamePanel::RefillGroup(size_t group) {
+    if (!currentTextureInfo || !currentTextureInfo->List_PureVectorGeometrys)
+        return;
+    const auto& groups = *currentTextureInfo->List_PureVectorGeometrys;
+    if (group >= groups.size() || group >= list_meshFilter.size())
+        return;
+    if (plat::MeshFilter* holder = list_meshFilter[group].get())
+        plat::fillSvgMesh(holder->mesh(), groups[group], 1);
+}
+
+void GamePanel::RefillAllGroups() {
+    if (!currentTextureInfo || !currentTextureInfo->List_PureVectorGeometrys)
+        return;
+    for (size_t g = 0; g < currentTextureInfo->List_PureVectorGeometrys->size(); ++g)
+        RefillGroup(g);
+}
+
+void GamePanel::UploadPrompt() {
+    if (!promptTexture_ || pixels_Prompt.size() != promptTexture_->data().size())
+        return;
+    promptTexture_->loadRawData(pixels_Prompt);
+    promptTexture_->apply();
+}
+
+void GamePanel::UploadColoring(std::optional<plat::PixelRect> changed) {
+    if (!coloringTexture_ || pixels_Coloring.size() != coloringTexture_->data().size())
+        return;
+    if (!changed) {
+        coloringTexture_->loadRawData(pixels_Coloring);
+        coloringTexture_->apply();
+        return;
+    }
+    // Only the changed rows of the rectangle differ from what the texture holds.
+    const plat::PixelRect r = *changed;
+    if (r.empty())
+        return;
+    std::span<uint8_t> dst = coloringTexture_->data();
+    const size_t rowBytes = static_cast<size_t>(BoardSize) * 4;
+    for (int y = r.y; y < r.y + r.height; ++y) {
+        const size_t offset = static_cast<size_t>(y) * rowBytes + static_cast<size_t>(r.x) * 4;
+        std::copy_n(pixels_Coloring.begin() + static_cast<std::ptrdiff_t>(offset), static_cast<size_t>(r.width) * 4,
+                    dst.begin() + static_cast<std::ptrdiff_t>(offset));
+    }
+    coloringTexture_->apply(r);
+}
+
+} // namespace Tintora1

@@ -1,0 +1,415 @@
+// GamePanel: board set-up — the drawing layers, buffers, restored progress, number
+// labels and palette of the selected picture.
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "app/GlobalControl.h"
+#include "game/GamePanel.h"
+#include "game/GamePanelControl.h"
+#include "gallery/LoadingItem.h"
+#include "model/TextureInfo.h"
+#include "platform/log.h"
+#include "progress/HistoricalObject.h"
+
+namespace Tintora1 {
+
+namespace {
+
+constexpr plat::ColorF opaqueWhite{1, 1, 1, 1};
+
+void hideLoading(GlobalControl* gc) {
+    if (!gc)
+        return;
+    if (LoadingItem* loading = gc->GetLoadingItem<LoadingItem>())
+        loading->HideLoading();
+}
+
+// A label's number stays readable on its own colour: dark text on light colours.
+plat::ColorF labelColorOn(plat::Color32 c) {
+    const float luminance = 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    return luminance > 150 ? plat::ColorF{0.1f, 0.1f, 0.1f, 1} : plat::ColorF{1, 1, 1, 1};
+}
+
+int numberShownBy(plat::GameObject* button) {
+    plat::GameObject* label = button ? button->findChild("text_ColorId") : nullptr;
+    plat::Text* text = label ? label->getComponent<plat::Text>() : nullptr;
+    int value = 0;
+    if (text)
+        std::from_chars(text->text().data(), text->text().data() + text->text().size(), value);
+    return value;
+}
+
+} // namespace
+
+void GamePanel::InitColoringBoard() {
+    plat::GameObject* board = coloringBoard.get();
+    if (!board)
+        return;
+    plat::MeshFilter* holder = board->addComponent<plat::MeshFilter>();
+    holder->mesh().clear();
+    // Local corners do not depend on where the board sits, so no detour through the
+    // world position is needed: bottom-left, top-left, top-right, bottom-right.
+    const std::array<plat::Vec2f, 4> corners = board->transform().localCorners();
+    std::vector<plat::Vec2f> positions(corners.begin(), corners.end());
+    std::vector<plat::Vec2f> uvs{{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+    std::vector<int> triangles{0, 1, 2, 0, 2, 3};
+    for (const plat::Vec2f& p : positions)
+        holder->mesh().positions.push_back(p);
+    holder->mesh().colors.assign(4, plat::Color32{255, 255, 255, 0});
+    holder->mesh().indices.assign(triangles.begin(), triangles.end());
+    MeshCollider* collider = board->getComponent<MeshCollider>();
+    if (!collider)
+        collider = board->addComponent<MeshCollider>();
+    collider->SetMesh(std::move(positions), std::move(uvs), std::move(triangles));
+}
+
+void GamePanel::AbandonSetUp(const std::string& reason) {
+    GlobalControl* gc = GameControl(*this);
+    hideLoading(gc);
+    plat::logError("GamePanel: cannot set up " +
+                   (currentTextureInfo ? "picture " + currentTextureInfo->Name : std::string("the board")) + ": " +
+                   reason + "; leaving the colouring screen");
+    boardReady_ = false;
+    if (gc && gc->uIManager && gc->uIManager->TopPanel() == this)
+        gc->PopPanel();
+    else
+        RecyclingResources();
+}
+
+plat::Routine GamePanel::InitGame() {
+    boardReady_ = false;
+    co_await plat::endOfFrame();
+
+    GlobalControl* gc = GameControl(*this);
+    if (!gc) {
+        plat::logError("GamePanel: no global control; the board stays empty");
+        co_return;
+    }
+    if (plat::GameObject* board = coloringBoard.get()) {
+        board->transform().setLocalScale({1, 1});
+        board->transform().setAnchoredPosition({0, 0});
+    }
+    selectedColorId = 0;
+    selectedColor = {0, 0, 0, 0};
+    if (text_RemaingPart)
+        text_RemaingPart->setText("0");
+    if (plat::GameObject* overlayBoard = gamePanelCanvas_GamePanel_ColoringBoard.get())
+        overlayBoard->setActive(true);
+
+    currentTextureInfo = gc->GetSelectedTextureInfo();
+    currentHistoricalObject = gc->GetSelectedHistoricalObject();
+    if (!currentTextureInfo) {
+        AbandonSetUp("no picture is selected");
+        co_return;
+    }
+    if (!currentHistoricalObject) {
+        AbandonSetUp("the picture has no saved-progress record");
+        co_return;
+    }
+    completeTexture = gc->CompleteTexture;
+    if (rawImg_CompleteImg)
+        rawImg_CompleteImg->setTexture(completeTexture);
+    TextureInfo& info = *currentTextureInfo;
+    if (info.PartsList.empty()) {
+        AbandonSetUp("it has no regions");
+        co_return;
+    }
+    if (!info.IsPureVector) {
+        // The buffers go whole into the 1024 x 1024 textures.
+        if (info.TexWidth != BoardSize || info.TexHeight != BoardSize) {
+            AbandonSetUp("its raster size is " + std::to_string(info.TexWidth) + " x " +
+                         std::to_string(info.TexHeight) + ", the board shows only 1024 x 1024");
+            co_return;
+        }
+        if (!info.ParseParts()) {
+            AbandonSetUp("a region's pixel mask is broken");
+            co_return;
+        }
+    }
+    const int32_t prompts = currentHistoricalObject->NumberOfPrompts;
+    if (text_NumberOfPrompts)
+        text_NumberOfPrompts->setText(prompts < 1 ? "+" : std::to_string(prompts));
+    co_await plat::endOfFrame();
+
+    bool waitForMeshes = false;
+    if (!BuildDrawingLayers(waitForMeshes))
+        co_return;
+    if (waitForMeshes) {
+        co_await plat::nextFrame();
+        RefillAllGroups();
+    }
+
+    if (info.IsPureVector) {
+        if (!DecodeRecolorMap())
+            co_return;
+    } else {
+        const size_t bytes = static_cast<size_t>(info.TexWidth) * static_cast<size_t>(info.TexHeight) * 4;
+        pixels_Coloring.assign(bytes, 0);
+        pixels_Prompt.assign(bytes, 0);
+    }
+
+    RestoreProgress();
+    ShowBoard();
+    ShowProgress();
+    BuildLabelsAndPalette();
+    hideLoading(gc);
+    boardReady_ = true;
+    JumpColorBtnClick(0);
+}
+
+bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
+    TextureInfo& info = *currentTextureInfo;
+    GlobalControl* gc = GameControl(*this);
+    auto show = [](auto& ref, bool on) {
+        if (auto* c = ref.get())
+            c->gameObject().setActive(on);
+    };
+    if (!info.SVGStr || info.SVGStr->empty()) {
+        if (info.IsPureVector) {
+            AbandonSetUp("the pure-vector picture has no SVG drawing");
+            return false;
+        }
+        const std::shared_ptr<plat::Texture> lineDraft = gc ? gc->GetSelectedLineDarft() : nullptr;
+        if (!lineDraft)
+            plat::logWarning("GamePanel: picture " + info.Name + " has no line drawing");
+        // An image without a texture would draw a blank sheet over the colouring layer.
+        show(rawImg_LineDraft, lineDraft != nullptr);
+        show(rawImg_LineDraft1, lineDraft != nullptr);
+        show(rawImg_Coloring, true);
+        show(rawImg_Prompt, true);
+        for (auto& holder : list_meshFilter)
+            show(holder, false);
+        if (rawImg_LineDraft)
+            rawImg_LineDraft->setTexture(lineDraft);
+        if (rawImg_LineDraft1)
+            rawImg_LineDraft1->setTexture(lineDraft);
+        return true;
+    }
+
+    show(rawImg_LineDraft, false);
+    show(rawImg_LineDraft1, false);
+    show(rawImg_Coloring, !info.IsPureVector);
+    show(rawImg_Prompt, !info.IsPureVector);
+    for (auto& holder : list_meshFilter)
+        show(holder, true);
+
+    const bool haveGeometry = info.IsPureVector ? info.List_PureVectorGeometrys.has_value() : info.SVGGeometry.has_value();
+    if (!haveGeometry) {
+        plat::SvgParseOptions parse;
+        parse.dotsPerInch = 0;
+        parse.pixelsPerUnit = 1;
+        parse.viewportWidth = 0;
+        parse.viewportHeight = 0;
+        parse.clipViewport = false;
+        std::optional<plat::SvgScene> scene = plat::parseSvg(*info.SVGStr, parse);
+        if (!scene) {
+            AbandonSetUp("its SVG drawing cannot be read");
+            return false;
+        }
+        plat::SvgTessellationOptions tess;
+        tess.stepDistance = 1;
+        // Pure-vector shapes are the picture itself and must stay smooth at the largest zoom.
+        tess.samplingStepSize = info.IsPureVector ? 0.1f : 1.0f;
+        tess.maxCordDeviation = 0;
+        tess.maxTanAngleDeviation = 0;
+        std::optional<std::vector<plat::SvgGeometryPtr>> geometry = plat::tessellateSvg(*scene, tess);
+        if (!geometry) {
+            AbandonSetUp("its SVG drawing cannot be tessellated");
+            return false;
+        }
+        if (!info.SetSVGGeometry(*geometry)) {
+            // A half-bound picture must not be taken for a finished binding next time.
+            info.List_PureVectorGeometrys.reset();
+            AbandonSetUp("its regions do not all bind to shapes of the drawing");
+            return false;
+        }
+    }
+
+    if (!info.IsPureVector) {
+        if (meshFilter_LineDraft && info.SVGGeometry) {
+            const float divisor = info.SVGWidth == 0 ? 1.0f : static_cast<float>(info.SVGWidth) / BoardSize;
+            plat::fillSvgMesh(meshFilter_LineDraft->mesh(), *info.SVGGeometry, divisor);
+        }
+        return true;
+    }
+
+    for (Part& part : info.PartsList)
+        if (!part.isColored && part.Geom)
+            part.Geom->color = opaqueWhite;
+
+    const size_t groups = info.List_PureVectorGeometrys->size();
+    plat::MeshFilter* first = meshFilter_LineDraft.get();
+    if (first && list_meshFilter.size() != groups) {
+        plat::GameObject& original = first->gameObject();
+        for (size_t k = 1; k < groups; ++k) {
+            plat::GameObject* copy = engine().instantiate(original, original.parent());
+            plat::MeshFilter* holder = copy ? copy->getComponent<plat::MeshFilter>() : nullptr;
+            if (!holder) {
+                AbandonSetUp("a mesh holder cannot be copied");
+                return false;
+            }
+            copy->setName(original.name() + "_" + std::to_string(k));
+            // Later groups in front of earlier ones.
+            copy->transform().setLocalPosition({0, 0, -static_cast<float>(k)});
+            holder->mesh().clear();
+            list_meshFilter.push_back(holder);
+        }
+    }
+    waitForMeshes = true;
+    return true;
+}
+
+bool GamePanel::DecodeRecolorMap() {
+    TextureInfo& info = *currentTextureInfo;
+    if (!info.RecolorPng || info.RecolorPng->empty()) {
+        AbandonSetUp("it has no recolour map");
+        return false;
+    }
+    std::shared_ptr<plat::Texture> map = plat::Texture::fromPng(*info.RecolorPng, "recolour map of " + info.Name);
+    if (!map) {
+        AbandonSetUp("its recolour map is not a readable PNG");
+        return false;
+    }
+    if (map->width() != BoardSize || map->height() != BoardSize) {
+        AbandonSetUp("its recolour map is " + std::to_string(map->width()) + " x " + std::to_string(map->height()) +
+                     ", not 1024 x 1024");
+        return false;
+    }
+    pixels_RecolorPng = map->getPixels();
+    return true;
+}
+
+void GamePanel::RestoreProgress() {
+    TextureInfo& info = *currentTextureInfo;
+    coloredPartCount = 0;
+    std::vector<int32_t>& history = currentHistoricalObject->List_HistoricalColoring;
+    if (history.empty())
+        return;
+    std::vector<int32_t> unknown;
+    for (int32_t id : history)
+        if (!info.ContainsPartId(id))
+            unknown.push_back(id);
+    if (!unknown.empty()) {
+        plat::logWarning("历史记录与当前textureinfo存在不匹配");
+        for (int32_t id : unknown) {
+            auto it = std::find(history.begin(), history.end(), id);
+            if (it != history.end())
+                history.erase(it);
+        }
+    }
+    for (int32_t id : history) {
+        auto found = std::find_if(info.PartsList.begin(), info.PartsList.end(),
+                                  [id](const Part& p) { return p.PartId == id; });
+        if (found == info.PartsList.end())
+            continue;
+        Part& part = *found;
+        if (info.IsPureVector) {
+            if (part.Geom)
+                part.Geom->color = plat::toColorF(part.PartColor);
+        } else if (part.PixelsVectors) {
+            const plat::Color32 c = part.PartColor;
+            for (const Vec2& p : *part.PixelsVectors) {
+                if (p.x < 0 || p.y < 0 || p.x >= info.TexWidth || p.y >= info.TexHeight)
+                    continue;
+                uint8_t* px = &pixels_Coloring[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * info.TexWidth) * 4];
+                px[0] = c.r;
+                px[1] = c.g;
+                px[2] = c.b;
+                px[3] = c.a;
+            }
+        }
+        part.isColored = true;
+        ++coloredPartCount;
+    }
+}
+
+void GamePanel::ShowBoard() {
+    if (IsPureVector()) {
+        RefillAllGroups();
+        return;
+    }
+    UploadColoring();
+    UploadPrompt();
+}
+
+void GamePanel::BuildLabelsAndPalette() {
+    TextureInfo& info = *currentTextureInfo;
+    GlobalControl* gc = GameControl(*this);
+    dict_DigitalPart.clear();
+    dict_NumberText.clear();
+    regionMasks_.clear();
+    listBtn_color.clear();
+    dict_colorBtn.clear();
+    plat::GameObject* overlayBoard = gamePanelCanvas_GamePanel_ColoringBoard.get();
+    plat::GameObject* labels = overlayBoard ? overlayBoard->findChild("container_text_Digital") : nullptr;
+    if (!labels)
+        plat::logError("GamePanel: the overlay board has no container_text_Digital");
+    std::vector<plat::GameObject*> buttons;
+    const plat::Ref<GamePanel> self(this);
+
+    for (Part& part : info.PartsList) {
+        if (part.isColored)
+            continue;
+        plat::GameObject* label = gc && labels ? gc->Spawn(TextDigitalTemplate, labels) : nullptr;
+        if (label) {
+            dict_NumberText[&part] = label;
+            const float side = part.MaxR < 4 ? 200.0f : 100.0f;
+            if (plat::Text* text = label->getComponent<plat::Text>()) {
+                text->setText(std::to_string(part.ColorId));
+                text->setFontSize(static_cast<int>(side * 0.6f));
+            }
+            plat::RectTransform& t = label->transform();
+            t.setSizeDelta({side, side});
+            const float scale = static_cast<float>(part.MaxR) / 100.0f;
+            t.setLocalScale({scale, scale});
+            t.setAnchoredPosition(info.IsPureVector ? plat::Vec2f{static_cast<float>(part.CenterPoint.x),
+                                                                   static_cast<float>(BoardSize - part.CenterPoint.y)}
+                                                     : plat::Vec2f{static_cast<float>(part.CenterPoint.x),
+                                                                   static_cast<float>(part.CenterPoint.y)});
+        }
+
+        if (!dict_DigitalPart.contains(part.ColorId)) {
+            plat::GameObject* button =
+                gc && container_btn_Color ? gc->Spawn(BtnColorTemplate, container_btn_Color.get()) : nullptr;
+            if (button) {
+                const int32_t colorId = part.ColorId;
+                const plat::Color32 color = part.PartColor;
+                const plat::Ref<plat::GameObject> buttonRef(button);
+                if (plat::Button* b = button->getComponent<plat::Button>()) {
+                    b->removeAllListeners();
+                    b->addListener([self, colorId, color, buttonRef] {
+                        if (self && buttonRef)
+                            self->SelectColor(colorId, color, buttonRef.get());
+                    });
+                }
+                button->transform().setLocalScale({1, 1});
+                if (plat::UiImage* image = button->getComponent<plat::UiImage>())
+                    image->setColor32(color);
+                if (plat::GameObject* number = button->findChild("text_ColorId"))
+                    if (plat::Text* text = number->getComponent<plat::Text>()) {
+                        text->setText(std::to_string(colorId));
+                        text->setColor(labelColorOn(color));
+                    }
+                buttons.push_back(button);
+                dict_colorBtn[colorId] = BtnColorData(colorId, button, color);
+                listBtn_color.push_back(colorId);
+            } else {
+                plat::logError("GamePanel: no palette button for colour " + std::to_string(part.ColorId));
+            }
+            dict_DigitalPart[part.ColorId];
+        }
+        dict_DigitalPart[part.ColorId].push_back(&part);
+        if (!info.IsPureVector)
+            regionMasks_.emplace(&part, RegionMask(part, BoardSize));
+    }
+
+    // Largest number first, each moved to the front: the palette reads in ascending order
+    // ahead of anything else in the list.
+    std::stable_sort(buttons.begin(), buttons.end(),
+                     [](plat::GameObject* a, plat::GameObject* b) { return numberShownBy(a) > numberShownBy(b); });
+    for (plat::GameObject* button : buttons)
+        button->setAsFirstSibling();
+}
+
+} // namespace Tintora1
