@@ -1,7 +1,8 @@
 // Costs of the colouring screen on fixed pictures, on the real app with a headless
 // renderer: board set-up for a raster picture and for a 2,000-shape pure-vector picture
 // (first visit: SVG parse and tessellation included), one fill of a 200,000-pixel raster
-// region including the texture upload, and the worst near-miss search of a tap.
+// region including the texture upload, the worst near-miss search of a tap, one pinch
+// frame with 300 labels mirrored, and a save of a raster board.
 #include "app/AppPrefs.h"
 #include "app/BasePanel.h"
 #include "app/EventCenter.h"
@@ -327,5 +328,80 @@ void BM_GetTouchPartWorstPureVector(benchmark::State& state) {
         state.SkipWithError("the tap found a region; not the worst case");
 }
 BENCHMARK(BM_GetTouchPartWorstPureVector)->Unit(benchmark::kMicrosecond);
+
+// One frame of a pinch on a picture of 300 labelled regions: the zoom, the clamp, the
+// mirror onto the overlay board and the frame's drawing of the 300 labels.
+void BM_PinchFrame300Labels(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    auto info = std::make_shared<TextureInfo>();
+    info->Name = "bench_pinch";
+    info->TexWidth = info->TexHeight = 1024;
+    for (int i = 0; i < 300; ++i) {
+        const int gx = i % 20, gy = i / 20;
+        info->PartsList.push_back(
+            rasterRegion(i, i % 12 + 1, paletteColor(i % 12 + 1), gx * 51 + 2, gy * 51 + 180, 40, 40));
+    }
+    GamePanel* panel = rig.open(info);
+    if (!panel) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    plat::Input& in = rig.engine().input();
+    const plat::Vec2f a = panel->coloringBoard->transform().localToWorld({-100, 0});
+    const plat::Vec2f b = panel->coloringBoard->transform().localToWorld({100, 0});
+    in.pressTouch(0, a);
+    rig.engine().step();
+    in.pressTouch(1, b);
+    rig.engine().step();
+    if (!panel->twoFingerDrag) {
+        state.SkipWithError("the pinch did not start");
+        return;
+    }
+    float apart = 0, step = 2;
+    for (auto _ : state) {
+        // Fingers move 2 pixels apart, then back together, staying within the zoom range.
+        apart += step;
+        if (apart > 200 || apart < 0)
+            step = -step;
+        in.moveTouch(0, a - plat::Vec2f{apart, 0});
+        in.moveTouch(1, b + plat::Vec2f{apart, 0});
+        rig.engine().step();
+    }
+    in.releaseTouch(1);
+    in.releaseTouch(0);
+    rig.engine().step();
+}
+BENCHMARK(BM_PinchFrame300Labels)->Unit(benchmark::kMicrosecond);
+
+// Save of a raster board with one region coloured: the progress document, the end-of-frame
+// capture of the board's 1024 x 1024 screen pixels, the half-size image, PNG and the write.
+void BM_SaveRasterBoard(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    std::shared_ptr<TextureInfo> info = tiledRaster();
+    GamePanel* panel = rig.open(info);
+    if (!panel) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    panel->currentHistoricalObject->List_HistoricalColoring.push_back(info->PartsList[0].PartId);
+    for (auto _ : state) {
+        bool called = false;
+        panel->startRoutine(panel->Save([&called] { called = true; }), "Save");
+        rig.engine().step(); // the frame whose end captures the board
+        if (!called) {
+            state.SkipWithError("the save did not call back");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_SaveRasterBoard)->Unit(benchmark::kMillisecond);
 
 } // namespace

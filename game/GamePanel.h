@@ -17,7 +17,9 @@
 // The work is split by concern: GamePanel.cpp (creation, entry, lifecycle),
 // GamePanelSetup.cpp (InitGame, InitColoringBoard), GamePanelPalette.cpp (SelectColor,
 // JumpColorBtnClick), GamePanelFilling.cpp (DoColor, GetTouchPart),
-// GamePanelNavigation.cpp (pointer handlers, the per-frame mirror).
+// GamePanelNavigation.cpp (pointer handlers, pinch, the per-frame mirror),
+// GamePanelHints.cpp (FindPart, AddPromptProps, the completion sequence) and
+// GamePanelSaving.cpp (GoBack, Save, SaveAsync, the save on quit).
 #pragma once
 
 #include <cstdint>
@@ -207,6 +209,9 @@ private:
     // Clamps a board position so that the scaled board keeps covering its viewport.
     plat::Vec2f ClampBoardPosition(plat::Vec2f position) const;
     bool IsBoard(const plat::Ref<plat::GameObject>& hit) const;
+    // Set when the current gesture's second finger came down; cleared by the next gesture's
+    // first press. Unlike twoFingerDrag it outlives the first release.
+    bool pinchGesture_ = false;
 
     std::unordered_map<const Part*, RegionMask> regionMasks_;
     float progressFill_ = 0;      // what the progress bar shows, 0..1

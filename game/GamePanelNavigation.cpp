@@ -18,6 +18,14 @@ bool GamePanel::IsBoard(const plat::Ref<plat::GameObject>& hit) const {
 }
 
 plat::Vec2f GamePanel::CanvasPoint(plat::Vec2f screen) const {
+    // The board's viewport sits off the canvas centre (the toolbars are not the same
+    // height), so points are taken in the viewport's own units: the board's anchored
+    // position is measured there, and a pinch then keeps the board point under the
+    // fingers' midpoint instead of drifting by the viewport's offset times the zoom.
+    if (plat::GameObject* board = coloringBoard.get())
+        if (plat::RectTransform* viewport = board->transform().parent())
+            if (auto local = viewport->screenPointToLocal(screen))
+                return *local;
     plat::GameObject* canvas = engine().find("/Canvas");
     if (!canvas)
         return screen;
@@ -36,11 +44,15 @@ void GamePanel::onPointerDown(plat::PointerEventData& eventData) {
     if (!IsBoard(eventData.pointerCurrentRaycast))
         return;
     plat::RectTransform& board = coloringBoard->transform();
+    // The first finger down starts a new gesture.
+    if (engine().input().touchCount() <= 1)
+        pinchGesture_ = false;
     oneFingerDrag = true;
     pointerDownPos = eventData.position;
     oneFingerDragOffset = board.anchoredPosition() - CanvasPoint(eventData.position);
     if (eventData.pointerId == 1) {
         twoFingerDrag = true;
+        pinchGesture_ = true;
         const plat::Input& in = engine().input();
         const plat::Vec2f mid = (in.touch(0).position + in.touch(1).position) * 0.5f;
         twoFingerDragOffset = (board.anchoredPosition() - CanvasPoint(mid)) / board.localScale().x;
@@ -59,7 +71,10 @@ void GamePanel::onPointerUp(plat::PointerEventData& eventData) {
         return;
     oneFingerDrag = false;
     twoFingerDrag = false;
-    if (plat::distance(pointerDownPos, eventData.position) <= tapDistance)
+    // No release of a gesture that became a pinch is a tap: the finger that stayed still
+    // while the other one zoomed would otherwise paint the region under it, and so would
+    // the last finger up after a small pinch.
+    if (!pinchGesture_ && plat::distance(pointerDownPos, eventData.position) <= tapDistance)
         DoColor();
 }
 

@@ -91,6 +91,11 @@ int runApp(const Options& options, const SceneSetup& setup, std::ostream& script
     while (true) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         window->pollEvents();
+        // A close or a quit signal polled just now must stop the script before it blocks
+        // again for its next line: polling took the quit event, so the script's own
+        // interrupt check would no longer see it and a silent input would hang the quit.
+        if (window->closeRequested() || engine.quitRequested())
+            quitting = true;
         if (runner && !quitting)
             runner->beforeFrame();
         if (window->closeRequested() || engine.quitRequested())

@@ -64,6 +64,11 @@ TEST_F(NavigationTest, PinchScalesAboutTheFingersWithinOneToFifteen) {
         app().move(fb + plat::Vec2f{m.apart, 0}, 1);
         app().step();
         EXPECT_NEAR(board.localScale().x, m.scale, 1e-4f) << m.apart;
+        // Board pixel (500, 512) was under the midpoint at the second press and stays there
+        // while the clamp allows (it does up to scale 2.5 for a point 12 units off centre).
+        if (m.scale > 1 && m.scale < 15) {
+            EXPECT_LT(plat::distance(screenOf(*panel, 500, 512), (a + b) * 0.5f), 0.05f) << m.apart;
+        }
     }
     // A release on the board ends the pinch.
     app().move(a, 0);
@@ -85,6 +90,124 @@ TEST_F(NavigationTest, ReleaseWithinTwentyPixelsOfThePressColours) {
     EXPECT_FALSE(part(*panel, 1).isColored) << "21 pixels is a drag";
     app().drag(at, at + plat::Vec2f{20, 0}, 3);
     EXPECT_TRUE(part(*panel, 1).isColored) << "20 pixels is still a tap";
+}
+
+TEST_F(NavigationTest, ReleasesThatEndAPinchNeverColour) {
+    RasterPicture pic = oneBigRegion();
+    GamePanel* panel = open(pic.info);
+    ASSERT_TRUE(panel && panel->IsBoardReady());
+    ASSERT_EQ(panel->selectedColorId, 1);
+    struct Case {
+        const char* what;
+        float secondMoves; // how far the second finger moves outwards, screen pixels
+        bool firstUpFirst; // which finger lifts first
+    };
+    for (const Case& c : {Case{"a zoom with the first finger still", 60, false},
+                          Case{"a zoom, first finger lifted first", 60, true},
+                          Case{"a tiny pinch, second finger lifted last", 4, true},
+                          Case{"a tiny pinch, second finger lifted first", 4, false}}) {
+        panel->coloringBoard->transform().setLocalScale({1, 1});
+        panel->coloringBoard->transform().setAnchoredPosition({0, 0});
+        app().step();
+        const plat::Vec2f first = screenOf(*panel, 400, 500), second = screenOf(*panel, 480, 500);
+        app().press(first, 0);
+        app().step();
+        app().press(second, 1);
+        app().step();
+        ASSERT_TRUE(panel->twoFingerDrag) << c.what;
+        for (int i = 1; i <= 4; ++i) {
+            app().move(second + plat::Vec2f{c.secondMoves * i / 4, 0}, 1);
+            app().step();
+        }
+        app().release(c.firstUpFirst ? 0 : 1);
+        app().step();
+        app().release(c.firstUpFirst ? 1 : 0);
+        app().step(2);
+        EXPECT_FALSE(part(*panel, 1).isColored) << c.what;
+    }
+    // The next plain tap colours again.
+    panel->coloringBoard->transform().setLocalScale({1, 1});
+    panel->coloringBoard->transform().setAnchoredPosition({0, 0});
+    app().step();
+    tapBoard(*panel, 400, 500);
+    EXPECT_TRUE(part(*panel, 1).isColored);
+}
+
+TEST_F(NavigationTest, HintZoomFillsEightyPercentOfTheScreenWithinOneToFifteen) {
+    struct Case {
+        int x, y, w, h;
+        float scale;
+        plat::Vec2f position;
+    };
+    // Screen 1080 x 1920. The wider side uses the width, otherwise the height.
+    for (const Case& c : {Case{100, 700, 64, 32, 13.5f, {5130, -2754}},  // 1080 · 0.8 / 64
+                          Case{600, 100, 10, 10, 15, {-1395, 6105}},     // 1920 · 0.8 / 10 = 153.6 → 15
+                          Case{500, 500, 20, 100, 15, {30, -570}},       // 1920 · 0.8 / 100 = 15.36 → 15
+                          Case{10, 10, 1000, 900, 1, {0, 0}}}) {         // 0.864 → 1, no room to move
+        RasterPicture pic("hint_zoom");
+        pic.region(1, 1, red, c.x, c.y, c.w, c.h);
+        auto record = freshRecord("hint_zoom");
+        record->NumberOfPrompts = 3;
+        GamePanel* panel = open(pic.info, record);
+        ASSERT_TRUE(panel && panel->IsBoardReady()) << c.w << "x" << c.h;
+        panel->FindPartBtnClick();
+        EXPECT_EQ(panel->text_NumberOfPrompts->text(), "2");
+        ASSERT_TRUE(app().stepUntil([&] { return panel->canvasGroup->blocksRaycasts(); }, 40)) << c.w << "x" << c.h;
+        const plat::RectTransform& board = panel->coloringBoard->transform();
+        EXPECT_NEAR(board.localScale().x, c.scale, 1e-3f) << c.w << "x" << c.h;
+        EXPECT_NEAR(board.anchoredPosition().x, c.position.x, 0.05f) << c.w << "x" << c.h;
+        EXPECT_NEAR(board.anchoredPosition().y, c.position.y, 0.05f) << c.w << "x" << c.h;
+        EXPECT_FALSE(part(*panel, 1).isColored) << "a hint shows, it does not colour";
+        gc().PopPanel();
+        app().step(2);
+    }
+}
+
+TEST_F(NavigationTest, OutOfHintsGrantsOfferAnAdvertOrDoNothing) {
+    struct Case {
+        bool ads, firstDay;
+        bool tipShown;
+        int32_t hintsAfter;
+    };
+    for (const Case& c : {Case{false, false, false, 1}, Case{true, false, true, 0}, Case{true, true, false, 0},
+                          Case{false, true, false, 0}}) {
+        gc().isAds = c.ads;
+        gc().SetIsFirstDay(c.firstDay);
+        RasterPicture pic("no_hints");
+        pic.region(1, 1, red, 100, 100, 50, 50);
+        auto record = freshRecord("no_hints");
+        record->NumberOfPrompts = 0;
+        GamePanel* panel = open(pic.info, record);
+        ASSERT_TRUE(panel && panel->IsBoardReady());
+        ASSERT_EQ(panel->text_NumberOfPrompts->text(), "+");
+        plat::GameObject* tip = panel->gamePanelCanvas_GamePanel->findChild("panel_Tip");
+        ASSERT_TRUE(tip);
+        app().tap(tintora::test::HeadlessApp::centreOf(*panel->gamePanelCanvas_GamePanel->findChild("btn_FindPart")));
+        app().step();
+        const std::string what = std::string(c.ads ? "ads" : "no ads") + (c.firstDay ? ", first day" : "");
+        EXPECT_EQ(tip->activeSelf(), c.tipShown) << what;
+        EXPECT_EQ(record->NumberOfPrompts, c.hintsAfter) << what;
+        EXPECT_EQ(panel->text_NumberOfPrompts->text(), c.hintsAfter ? "1" : "+") << what;
+        EXPECT_EQ(panel->coloringBoard->transform().localScale(), (plat::Vec2f{1, 1})) << "granting does not fly";
+        if (c.tipShown) {
+            // Closing without watching leaves the count; watching asks the host for the advert,
+            // whose reward arrives through the global control.
+            app().tap(tintora::test::HeadlessApp::centreOf(*tip->findChild("btn_Close")));
+            EXPECT_FALSE(tip->activeSelf());
+            app().tap(tintora::test::HeadlessApp::centreOf(*panel->gamePanelCanvas_GamePanel->findChild("btn_FindPart")));
+            ASSERT_TRUE(tip->activeSelf());
+            gc().SetGamePanel<GamePanel>(nullptr);
+            app().tap(tintora::test::HeadlessApp::centreOf(*tip->findChild("bg/btn_ShowVideo")));
+            EXPECT_FALSE(tip->activeSelf());
+            EXPECT_EQ(gc().GetGamePanel<GamePanel>(), panel) << "registered for the advert's reward";
+            EXPECT_EQ(record->NumberOfPrompts, 0);
+            gc().AddPromptProps();
+            EXPECT_EQ(record->NumberOfPrompts, 1);
+            EXPECT_EQ(panel->text_NumberOfPrompts->text(), "1");
+        }
+        gc().PopPanel();
+        app().step(2);
+    }
 }
 
 TEST_F(NavigationTest, HintSpendsOneAndFliesTheBoardToTheRegion) {
@@ -126,10 +249,48 @@ TEST_F(NavigationTest, FinishedPictureSavesAndLeavesWithThePictureStillSelected)
     tapBoard(*panel, 450, 550); // on screen at this zoom
     ASSERT_TRUE(part(*panel, 1).isColored);
     plat::GameObject* effects = panel->gamePanelCanvas_GamePanel->findChild("effects_Completed");
-    ASSERT_TRUE(app().stepUntil([&] { return effects->activeSelf(); }, 80)) << "the board flies back, then the effect";
-    EXPECT_EQ(panel->coloringBoard->transform().localScale(), (plat::Vec2f{1, 1}));
-    EXPECT_EQ(panel->coloringBoard->transform().anchoredPosition(), (plat::Vec2f{0, 0}));
-    ASSERT_TRUE(app().stepUntil([&] { return gc().uIManager->TopPanel() != panel; }, 300));
+    EXPECT_FALSE(panel->canvasGroup->blocksRaycasts()) << "input off for the whole sequence";
+
+    // Flight: constant speed along the straight line to the centre, 30 frames of 1/60 s.
+    const plat::RectTransform& board = panel->coloringBoard->transform();
+    int flightFrames = 0;
+    float lastX = board.anchoredPosition().x;
+    while (board.localScale() != plat::Vec2f{1, 1} || board.anchoredPosition() != plat::Vec2f{0, 0}) {
+        ASSERT_LT(flightFrames, 40) << "the board never arrives";
+        app().step();
+        ++flightFrames;
+        const plat::Vec2f p = board.anchoredPosition();
+        EXPECT_LE(p.x, lastX);
+        EXPECT_NEAR(p.y, -0.4f * p.x, 0.05f) << "on the line from (300, -120) to (0, 0)";
+        EXPECT_NEAR(board.localScale().x - 1, (p.x / 300) * 3, 0.02f) << "scale and position arrive together";
+        // The mirror copies in the next update what the flight moved at the end of a frame.
+        EXPECT_EQ(panel->gamePanelCanvas_GamePanel_ColoringBoard->transform().anchoredPosition().x, lastX);
+        lastX = p.x;
+    }
+    EXPECT_GE(flightFrames, 29);
+    EXPECT_LE(flightFrames, 32);
+    // The settle pause of 0.15 s (9 frames), then the effect for 3 s (180 frames).
+    int settleFrames = 0;
+    while (!effects->activeSelf() && settleFrames < 30) {
+        app().step();
+        ++settleFrames;
+    }
+    EXPECT_GE(settleFrames, 8);
+    EXPECT_LE(settleFrames, 11);
+    auto* particles = effects->findChild(" effects")->getComponent<plat::ParticleEffect>();
+    ASSERT_TRUE(particles);
+    app().step();
+    EXPECT_TRUE(particles->isPlaying());
+    EXPECT_GT(particles->particleCount(), 0u);
+    int effectFrames = 1;
+    while (effects->activeSelf() && effectFrames < 240) {
+        app().step();
+        ++effectFrames;
+    }
+    EXPECT_GE(effectFrames, 178);
+    EXPECT_LE(effectFrames, 183);
+    EXPECT_FALSE(particles->isPlaying());
+    ASSERT_TRUE(app().stepUntil([&] { return gc().uIManager->TopPanel() != panel; }, 10));
     EXPECT_EQ(gc().GetSelectedTextureInfo(), pic.info) << "handed on to the completed screen";
     ASSERT_TRUE(gc().GetSelectedHistoricalObject());
     EXPECT_EQ(gc().GetSelectedHistoricalObject()->ColoringProgress, std::optional<std::string>("100%"));

@@ -1,0 +1,122 @@
+// Quitting the program while a picture is open: a termination signal ends the run through
+// the quit path, which saves the progress document and, in the frame the program still
+// renders, the coloured image.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+
+// The files of a folder tree, relative to it, sorted.
+std::vector<std::string> filesUnder(const stdfs::path& root) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (auto it = stdfs::recursive_directory_iterator(root, ec); !ec && it != stdfs::recursive_directory_iterator();
+         it.increment(ec))
+        if (it->is_regular_file())
+            out.push_back(stdfs::relative(it->path(), root).string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+class QuitSignalTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(QuitSignalTest, SignalWhileTheScriptWaitsSavesThePicture) {
+    char pattern[] = "/tmp/tintora-quit-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const stdfs::path dir = pattern;
+    const char* resources = std::getenv("TINTORA_RESOURCES");
+    ASSERT_TRUE(resources);
+
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    const std::string dataDir = (dir / "data").string(), errFile = (dir / "err.txt").string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        if (FILE* err = std::fopen(errFile.c_str(), "w"))
+            dup2(fileno(err), 2);
+        close(toChild[1]);
+        close(fromChild[0]);
+        execl(TINTORA_EXE, TINTORA_EXE, "--headless", "--open", "Album3/flowers_row", "--resources", resources,
+              "--data-dir", dataDir.c_str(), "--script", "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    FILE* in = fdopen(toChild[1], "w");
+    FILE* out = fdopen(fromChild[0], "r");
+    ASSERT_TRUE(in && out);
+
+    // Close the first-run help, then tap a grid over the board: some taps hit regions of
+    // the selected colour. The script's input then stays open and silent.
+    int commands = 0;
+    auto send = [&](const std::string& line) {
+        std::fputs((line + "\n").c_str(), in);
+        ++commands;
+    };
+    send("wait 60");
+    send("tap-object GamePanelCanvas/GamePanel/panel_Help/btn_Close");
+    send("wait 5");
+    for (int y = 500; y <= 1300; y += 50)
+        for (int x = 100; x <= 1000; x += 50)
+            send("tap " + std::to_string(x) + " " + std::to_string(y));
+    send("wait 5");
+    std::fflush(in);
+    char buf[512];
+    int answers = 0;
+    while (answers < commands && std::fgets(buf, sizeof buf, out))
+        ++answers;
+    ASSERT_EQ(answers, commands) << "the program ended early";
+    EXPECT_TRUE(filesUnder(dir / "data" / "Historical").empty()) << "nothing is saved before the quit";
+
+    kill(pid, GetParam());
+    // A program that ignores the signal would keep the test waiting for ever: after a
+    // generous minute it is killed and the test fails.
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 600 && ended == 0; ++i) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0)
+            usleep(100000);
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    std::fclose(in);
+    std::fclose(out);
+    ASSERT_EQ(ended, pid) << "the program did not end on the signal";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+
+    const std::vector<std::string> saved = filesUnder(dir / "data" / "Historical");
+    ASSERT_EQ(saved.size(), 2u) << "the progress document and the coloured image";
+    std::ifstream json(dir / "data" / "Historical" / saved[0]);
+    const std::string text((std::istreambuf_iterator<char>(json)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find("\"TextureInfoName\":\"flowers_row\""), std::string::npos) << text;
+    EXPECT_EQ(text.find("\"List_HistoricalColoring\":[]"), std::string::npos) << "some region was coloured: " << text;
+    std::ifstream png(dir / "data" / "Historical" / saved[1], std::ios::binary);
+    char magic[4] = {};
+    png.read(magic, 4);
+    EXPECT_EQ(std::string(magic + 1, 3), "PNG");
+    std::error_code ec;
+    stdfs::remove_all(dir, ec);
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGTERM, SIGINT),
+                         [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
+
+} // namespace
