@@ -2,6 +2,7 @@
 
 #include "app/SplashPanel.h"
 #include "app/services/ServiceFactories.h"
+#include "completion/CompletedPanel.h"
 #include "gallery/GalleryComponents.h"
 #include "gallery/LoadingItem.h"
 #include "game/GamePanel.h"
@@ -20,6 +21,7 @@ void RegisterAppComponents() {
     LoadingItem::Register();
     RegisterGalleryComponents();
     GamePanel::Register();
+    CompletedPanel::Register();
     // The screens of gallery/, game/ and completion/ register here as they arrive:
     // SelectionPanel, TextureItem and the gallery widgets, GamePanel, CompletedPanel.
 }

@@ -1,5 +1,7 @@
 #include "headless/headless_app.h"
 
+#include "platform/fs.h"
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -14,6 +16,8 @@ HeadlessApp::HeadlessApp(Options options) {
     if (!mkdtemp(tmpl.data()))
         throw std::runtime_error("HeadlessApp: cannot create a temporary data directory");
     dataDir_ = tmpl;
+    // Whatever the app keeps (progress, cache, preferences) goes to this run's folder.
+    plat::fs::setDataRoot(dataDir_.string());
     previousRoot_ = plat::Resources::root();
     if (!options.resourceRoot.empty()) {
         plat::Resources::setRoot(options.resourceRoot);

@@ -1,0 +1,181 @@
+// Costs of the completed screen on the real app with a headless renderer: a whole replay
+// of a 400-region raster picture (two frames a region, each painted region uploads the
+// full 1024 x 1024 layer), and a save to the gallery once the replay is over (capture of
+// the picture's 1024 x 1024 screen pixels, PNG and the write).
+#include "app/AppPrefs.h"
+#include "app/EventCenter.h"
+#include "app/GlobalControl.h"
+#include "app/services/ServiceFactories.h"
+#include "completion/CompletedPanel.h"
+#include "gallery/LoadingItem.h"
+#include "model/TextureInfo.h"
+#include "platform/codec.h"
+#include "platform/fs.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/resources.h"
+#include "platform/ui.h"
+#include "progress/HistoricalObject.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+namespace stdfs = std::filesystem;
+using Tintora1::CompletedPanel;
+using Tintora1::Part;
+using Tintora1::TextureInfo;
+using Tintora1::Vec2;
+
+// 400 full square regions of 51 x 51 pixels tiling a 1024 x 1024 picture.
+std::shared_ptr<TextureInfo> tiledRaster() {
+    auto info = std::make_shared<TextureInfo>();
+    info->Name = "bench_done_raster";
+    info->TexWidth = info->TexHeight = 1024;
+    const int side = 51;
+    std::vector<uint8_t> bits(static_cast<size_t>((side * side + 7) / 8), 0xFF);
+    const std::string mask = plat::encodeBase64(bits);
+    int id = 0;
+    for (int gy = 0; gy < 20; ++gy)
+        for (int gx = 0; gx < 20; ++gx) {
+            Part p;
+            p.PartId = ++id;
+            p.ColorId = 1 + id % 12;
+            p.PartColor = {static_cast<uint8_t>(40 + (id * 37) % 200), static_cast<uint8_t>(40 + (id * 71) % 200),
+                           static_cast<uint8_t>(40 + (id * 113) % 200), 255};
+            p.PartStartPoint = Vec2(gx * side, gy * side);
+            p.PartWidth = p.PartHeight = side;
+            p.PosXMin = gx * side;
+            p.PosXMax = gx * side + side - 1;
+            p.PosYMin = gy * side;
+            p.PosYMax = gy * side + side - 1;
+            p.CenterPoint = Vec2(gx * side + side / 2, gy * side + side / 2);
+            p.Base64Str = mask;
+            info->PartsList.push_back(p);
+        }
+    return info;
+}
+
+// The app on a headless engine over the build's resources, with a renderer.
+class CompletedRig {
+public:
+    CompletedRig() {
+        setenv("SDL_VIDEODRIVER", "offscreen", 0);
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        plat::setLogToStderr(false);
+        char pattern[] = "/tmp/tintora-bench-completion-XXXXXX";
+        data_ = mkdtemp(pattern);
+        previousRoot_ = plat::fs::dataRoot();
+        plat::fs::setDataRoot(data_.string());
+        plat::Resources::setRoot(TINTORA_RESOURCES_DIR);
+        plat::setDefaultFontPath(std::string(TINTORA_RESOURCES_DIR) + "/Fonts/wqy-microhei.ttc");
+        engine_ = std::make_unique<plat::Engine>(plat::EngineSettings{.fixedTimeStep = true});
+        renderer_ = plat::Renderer::create({.headless = true, .width = 1080, .height = 1920});
+        if (renderer_)
+            ui_ = std::make_unique<plat::UiRenderer>(*engine_, *renderer_);
+        prefs_ = std::make_unique<plat::Prefs>((data_ / "prefs.json").string());
+        Tintora1::SetAppPrefs(prefs_.get());
+        plat::registerUiComponents();
+        Tintora1::LoadingItem::Register();
+        CompletedPanel::Register();
+        Tintora1::InstallServiceFactories();
+        auto factories = Tintora1::GlobalControl::GetServiceFactories();
+        factories.cacheExpiry = nullptr;
+        Tintora1::GlobalControl::SetServiceFactories(factories);
+        engine_->instantiateTemplate("Scenes/Canvas");
+        engine_->instantiateTemplate("Scenes/GamePanelCanvas");
+        gc_ = engine_->createObject("GlobalControl")->addComponent<Tintora1::GlobalControl>();
+        engine_->step();
+    }
+    ~CompletedRig() {
+        ui_.reset();
+        renderer_.reset();
+        engine_.reset();
+        Tintora1::SetAppPrefs(nullptr);
+        EventCenter::Clear();
+        plat::fs::setDataRoot(previousRoot_);
+        std::error_code ec;
+        stdfs::remove_all(data_, ec);
+    }
+
+    bool ok() const { return renderer_ && gc_; }
+
+    // Selects a finished picture and pushes the completed screen (the replay starts).
+    CompletedPanel* open(std::shared_ptr<TextureInfo> info) {
+        auto record = std::make_shared<Tintora1::HistoricalObject>("bench", info->Name, "Album1", false, false);
+        for (const Part& p : info->PartsList)
+            record->List_HistoricalColoring.push_back(p.PartId);
+        gc_->SetSelectedTextureInfo(info);
+        gc_->SetSelectedHistoricalObject(record);
+        gc_->PushPanel(Tintora1::PanelType::CompletedPanel);
+        return dynamic_cast<CompletedPanel*>(gc_->uIManager->GetPanel(Tintora1::PanelType::CompletedPanel));
+    }
+    // Steps drawn frames until the replay is over; false if it never ends.
+    bool finish(const CompletedPanel& panel) {
+        for (int i = 0; i < 2000 && !panel.isDisplayed; ++i)
+            engine_->step();
+        return panel.isDisplayed;
+    }
+
+    plat::Engine& engine() { return *engine_; }
+
+private:
+    stdfs::path data_;
+    std::string previousRoot_;
+    std::unique_ptr<plat::Engine> engine_;
+    std::unique_ptr<plat::Renderer> renderer_;
+    std::unique_ptr<plat::UiRenderer> ui_;
+    std::unique_ptr<plat::Prefs> prefs_;
+    Tintora1::GlobalControl* gc_ = nullptr;
+};
+
+// A whole replay of 400 raster regions, from the replay button to the last region (about
+// 800 drawn frames); the mask decoding is done once before.
+void BM_ReplayRaster400(benchmark::State& state) {
+    CompletedRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    CompletedPanel* panel = rig.open(tiledRaster());
+    if (!panel || !rig.finish(*panel)) {
+        state.SkipWithError("the first replay did not finish");
+        return;
+    }
+    for (auto _ : state) {
+        panel->DisplayProcess();
+        if (!rig.finish(*panel)) {
+            state.SkipWithError("the replay did not finish");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_ReplayRaster400)->Unit(benchmark::kMillisecond);
+
+// A save after the replay: the end-of-frame capture, PNG encoding and the file write.
+void BM_SaveAsPicture(benchmark::State& state) {
+    CompletedRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    CompletedPanel* panel = rig.open(tiledRaster());
+    if (!panel || !rig.finish(*panel)) {
+        state.SkipWithError("the replay did not finish");
+        return;
+    }
+    for (auto _ : state) {
+        panel->SaveAsPicture();
+        rig.engine().step(); // shows the saving text, notes the finished replay
+        rig.engine().step(); // captures this frame and writes the file
+    }
+}
+BENCHMARK(BM_SaveAsPicture)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,443 @@
+// CompletedPanel: creation, lifecycle and the replay of the colouring.
+#include "completion/CompletedPanel.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+#include "app/GlobalControl.h"
+#include "model/Part.h"
+#include "model/TextureInfo.h"
+#include "platform/device.h"
+#include "platform/log.h"
+#include "platform/svg.h"
+#include "progress/HistoricalObject.h"
+
+namespace Tintora1 {
+
+namespace {
+
+constexpr const char* overseasPackage = "com.quorvane.tintora.haiwai";
+constexpr plat::ColorF opaqueWhite{1, 1, 1, 1};
+
+template <class T>
+plat::Ref<T> componentAt(plat::GameObject* root, const char* path, const char* where) {
+    plat::GameObject* o = root ? root->findChild(path) : nullptr;
+    T* c = o ? o->getComponent<T>() : nullptr;
+    if (!c)
+        plat::logError(std::string("CompletedPanel: ") + where + " has no " + path);
+    return plat::Ref<T>(c);
+}
+
+// A raw image without a texture would draw as a plain white square over the picture, so
+// the line drawing and the underlay are drawn only while they have an image.
+void ShowImage(const plat::Ref<plat::RawImage>& image, std::shared_ptr<plat::Texture> texture) {
+    if (!image)
+        return;
+    image->gameObject().setActive(texture != nullptr);
+    image->setTexture(std::move(texture));
+}
+
+GlobalControl* Control(const BasePanel& panel) {
+    return panel.globalControl ? panel.globalControl : GlobalControl::Instance();
+}
+
+} // namespace
+
+void CompletedPanel::Register() { plat::ComponentRegistry::add<CompletedPanel>("CompletedPanel"); }
+
+void CompletedPanel::awake() {
+    BasePanel::awake();
+    plat::GameObject& self = gameObject();
+
+    rawImg_LineDraft = componentAt<plat::RawImage>(&self, "Picture/rawImg_LineDraft", "the panel");
+    rawImg_Coloring = componentAt<plat::RawImage>(&self, "Picture/rawImg_Coloring", "the panel");
+    rawImg_ColoringDi = componentAt<plat::RawImage>(rawImg_Coloring ? &rawImg_Coloring->gameObject() : nullptr,
+                                                    "rawImg_ColoringDi", "rawImg_Coloring");
+
+    // The share overlay sits on the scene's overlay canvas; it is built from its own
+    // template the first time and stays hidden except for the one frame of a share capture.
+    plat::GameObject* overlayCanvas = engine().find("/GamePanelCanvas");
+    plat::GameObject* overlay = overlayCanvas ? overlayCanvas->findChild("CompletedPanel") : nullptr;
+    if (overlayCanvas && !overlay) {
+        overlay = engine().instantiateTemplate(OverlayTemplate, overlayCanvas);
+        if (overlay) {
+            overlay->setName("CompletedPanel");
+            // Below the loading indicator, like every overlay of the canvas.
+            overlay->setAsFirstSibling();
+        }
+    }
+    if (!overlay)
+        plat::logError("CompletedPanel: no overlay GamePanelCanvas/CompletedPanel (scene or template " +
+                       std::string(OverlayTemplate) + " missing)");
+    gamePanelCanvas_CompletedPanel = overlay;
+    panel_Info = overlay ? overlay->findChild("Picture/panel_Info") : nullptr;
+    if (overlay && !panel_Info)
+        plat::logError("CompletedPanel: the overlay has no Picture/panel_Info");
+    if (plat::GameObject* info = panel_Info.get()) {
+        const bool overseas = plat::packageId() == overseasPackage;
+        if (plat::GameObject* icon = info->findChild("background/img_InfoIcon"))
+            icon->setActive(!overseas);
+        if (plat::GameObject* icon = info->findChild("background/img_InfoIcon1"))
+            icon->setActive(overseas);
+    }
+    SetOverlayShown(false);
+
+    text_Message = componentAt<plat::Text>(&self, "text_Message", "the panel");
+    WireButtons();
+    LocaliseLabel(&self, "btn_NextPicture/text_NextPicture");
+    LocaliseLabel(panel_Info.get(), "background/text_Info");
+
+    meshFilter_LineDraft = componentAt<plat::MeshFilter>(
+        &self, "Picture/container_MeshFilter_LineDraft/meshFilter_LineDraft", "the panel");
+    list_meshFilter.assign(1, meshFilter_LineDraft);
+}
+
+void CompletedPanel::WireButtons() {
+    const plat::Ref<CompletedPanel> self(this);
+    auto wire = [&](const char* path, void (CompletedPanel::*action)()) {
+        plat::GameObject* o = gameObject().findChild(path);
+        plat::Button* b = o ? o->getComponent<plat::Button>() : nullptr;
+        if (!b) {
+            plat::logError(std::string("CompletedPanel: the panel has no button ") + path);
+            return;
+        }
+        b->addListener([self, action] {
+            if (self)
+                (self.get()->*action)();
+        });
+    };
+    wire("btn_SaveAsPicture", &CompletedPanel::SaveAsPicture);
+    wire("btn_Share", &CompletedPanel::Share);
+    wire("btn_NextPicture", &CompletedPanel::NextPicture);
+    wire("btn_GoBack", &CompletedPanel::GoBack);
+    wire("btn_GoBack (1)", &CompletedPanel::GoBack);
+    wire("btn_ToReplay", &CompletedPanel::DisplayProcess);
+}
+
+void CompletedPanel::LocaliseLabel(plat::GameObject* root, const char* path) {
+    plat::Text* label = componentAt<plat::Text>(root, path, "a localised label's parent").get();
+    GlobalControl* gc = GlobalControl::Instance();
+    if (!label || !gc)
+        return;
+    std::string key = label->text();
+    const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
+    key.erase(key.begin(), std::find_if(key.begin(), key.end(), notSpace));
+    key.erase(std::find_if(key.rbegin(), key.rend(), notSpace).base(), key.end());
+    label->setText(gc->GetLocalizationContent(key));
+}
+
+void CompletedPanel::NextPicture() {
+    // Going on to the album's next picture is not offered yet; the button is hidden in
+    // the template until it is.
+    plat::logInfo("CompletedPanel: next picture is not available yet");
+}
+
+void CompletedPanel::ApplyBannerRule() {
+    GlobalControl* gc = Control(*this);
+    if (!gc)
+        return;
+    if (plat::packageId() == overseasPackage) {
+        if (plat::randomValue() < 0.5f)
+            gc->AddBannerAds();
+    } else {
+        gc->AddBannerAds();
+    }
+}
+
+void CompletedPanel::OnEnter() {
+    BasePanel::OnEnter();
+    DisplayProcess();
+    HideMessage();
+    ApplyBannerRule();
+}
+
+void CompletedPanel::OnPause() {
+    BasePanel::OnPause();
+    if (GlobalControl* gc = Control(*this))
+        gc->RemoveBannerAds();
+}
+
+void CompletedPanel::OnResume() {
+    BasePanel::OnResume();
+    ApplyBannerRule();
+}
+
+void CompletedPanel::OnExit() {
+    BasePanel::OnExit();
+    if (GlobalControl* gc = Control(*this))
+        gc->RemoveBannerAds();
+}
+
+void CompletedPanel::GoBack() {
+    if (!IsOnTop())
+        return;
+    StopReplay();
+    if (GlobalControl* gc = Control(*this))
+        gc->PopPanel();
+}
+
+bool CompletedPanel::IsReplaying() const { return DisplayProcessRoutine && isRoutineRunning(DisplayProcessRoutine); }
+
+void CompletedPanel::StopReplay() {
+    if (DisplayProcessRoutine)
+        stopRoutine(DisplayProcessRoutine);
+    DisplayProcessRoutine = {};
+}
+
+void CompletedPanel::RecyclingResources() {
+    // A replay must not go on painting into released buffers.
+    StopReplay();
+    ShowImage(rawImg_LineDraft, nullptr);
+    if (rawImg_Coloring)
+        rawImg_Coloring->setTexture(nullptr);
+    ShowImage(rawImg_ColoringDi, nullptr);
+    coloringTexture_.reset();
+    selected_TextureInfo.reset();
+    selected_HistoricalObject.reset();
+    pixels_coloring.clear();
+    pixels_coloring.shrink_to_fit();
+
+    for (size_t i = 1; i < list_meshFilter.size(); ++i)
+        if (plat::MeshFilter* holder = list_meshFilter[i].get())
+            engine().destroy(&holder->gameObject());
+    if (meshFilter_LineDraft)
+        meshFilter_LineDraft->mesh().clear();
+    list_meshFilter.assign(1, meshFilter_LineDraft);
+
+    // Textures are shared handles: dropping the last holder above releases them, which is
+    // the unloading the engine has to offer.
+    if (GlobalControl* gc = Control(*this))
+        gc->GameFieldManagerClear();
+}
+
+void CompletedPanel::DisplayProcess() {
+    isDisplayed = false;
+    GlobalControl* gc = Control(*this);
+    selected_TextureInfo = gc ? gc->GetSelectedTextureInfo() : nullptr;
+    selected_HistoricalObject = gc ? gc->GetSelectedHistoricalObject() : nullptr;
+    StopReplay();
+    if (!selected_TextureInfo || !selected_HistoricalObject) {
+        plat::logError("CompletedPanel: no picture or no progress record selected; nothing to replay");
+        return;
+    }
+    TextureInfo& info = *selected_TextureInfo;
+    if (info.IsPureVector) {
+        if (!PreparePureVector(info))
+            return;
+    } else {
+        PrepareRaster(info);
+    }
+    const bool isResave = ReconcileHistory();
+    DisplayProcessRoutine = startRoutine(DisplayProcessCoroutine(isResave), "DisplayProcess");
+}
+
+bool CompletedPanel::PreparePureVector(TextureInfo& info) {
+    if (rawImg_Coloring)
+        rawImg_Coloring->setTexture(nullptr);
+    if (!info.List_PureVectorGeometrys) {
+        if (!info.SVGStr) {
+            plat::logError("CompletedPanel: pure-vector picture " + info.Name + " has no SVG drawing");
+            return false;
+        }
+        plat::SvgParseOptions parse;
+        parse.dotsPerInch = 0;
+        parse.pixelsPerUnit = 1;
+        parse.viewportWidth = 0;
+        parse.viewportHeight = 0;
+        parse.clipViewport = false;
+        std::optional<plat::SvgScene> scene = plat::parseSvg(*info.SVGStr, parse);
+        if (!scene) {
+            plat::logError("CompletedPanel: the SVG drawing of " + info.Name + " cannot be read");
+            return false;
+        }
+        plat::SvgTessellationOptions tess;
+        tess.stepDistance = 1;
+        tess.samplingStepSize = 0.1f;
+        tess.maxCordDeviation = 0;
+        tess.maxTanAngleDeviation = 0;
+        std::optional<std::vector<plat::SvgGeometryPtr>> geometry = plat::tessellateSvg(*scene, tess);
+        if (!geometry) {
+            plat::logError("CompletedPanel: the SVG drawing of " + info.Name + " cannot be tessellated");
+            return false;
+        }
+        if (!info.SetSVGGeometry(*geometry)) {
+            // A half-bound picture must not be taken for a finished binding next time.
+            info.List_PureVectorGeometrys.reset();
+            plat::logError("CompletedPanel: the regions of " + info.Name + " do not all bind to shapes");
+            return false;
+        }
+    }
+    for (Part& part : info.PartsList)
+        if (part.Geom)
+            part.Geom->color = opaqueWhite;
+
+    const size_t groups = info.List_PureVectorGeometrys->size();
+    plat::MeshFilter* first = meshFilter_LineDraft.get();
+    if (first && groups > 0 && list_meshFilter.size() != groups) {
+        plat::GameObject& original = first->gameObject();
+        for (size_t i = 0; i + 1 < groups; ++i) {
+            plat::GameObject* copy = engine().instantiate(original, original.parent());
+            plat::MeshFilter* holder = copy ? copy->getComponent<plat::MeshFilter>() : nullptr;
+            if (!holder) {
+                plat::logError("CompletedPanel: a mesh holder cannot be copied");
+                return false;
+            }
+            copy->setName(original.name() + "_" + std::to_string(i + 1));
+            // Later groups in front of earlier ones.
+            copy->transform().setLocalPosition({0, 0, -1 - static_cast<float>(i)});
+            holder->mesh().clear();
+            list_meshFilter.push_back(holder);
+        }
+    }
+    for (size_t g = 0; g < groups; ++g)
+        RefillGroup(g);
+    return true;
+}
+
+void CompletedPanel::PrepareRaster(TextureInfo& info) {
+    GlobalControl* gc = Control(*this);
+    const int32_t w = std::max(info.TexWidth, 0), h = std::max(info.TexHeight, 0);
+    pixels_coloring.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
+    ShowImage(rawImg_LineDraft, gc ? gc->GetSelectedLineDarft() : nullptr);
+    if (w > 0 && h > 0) {
+        coloringTexture_ = std::make_shared<plat::Texture>(w, h, plat::TextureFormat::RGBA32);
+    } else {
+        plat::logError("CompletedPanel: raster picture " + info.Name + " has no size");
+        coloringTexture_.reset();
+    }
+    if (rawImg_Coloring)
+        rawImg_Coloring->setTexture(coloringTexture_);
+    ShowImage(rawImg_ColoringDi, nullptr);
+    if (gc) {
+        const plat::Ref<CompletedPanel> self(this);
+        const std::shared_ptr<TextureInfo> picture = selected_TextureInfo;
+        gc->LoadHistoricalColoring(selected_HistoricalObject->TextureInfoName,
+                                   [self, picture](std::shared_ptr<plat::Texture> image) {
+                                       // An answer for a picture the screen no longer shows is dropped.
+                                       if (!self || self->selected_TextureInfo != picture || !self->rawImg_ColoringDi)
+                                           return;
+                                       ShowImage(self->rawImg_ColoringDi, std::move(image));
+                                   });
+    }
+    if (!info.ParseParts())
+        plat::logError("CompletedPanel: the regions of " + info.Name + " cannot all be decoded");
+}
+
+bool CompletedPanel::ReconcileHistory() {
+    std::vector<int32_t>& history = selected_HistoricalObject->List_HistoricalColoring;
+    const std::vector<Part>& parts = selected_TextureInfo->PartsList;
+    const bool isResave = history.size() != parts.size();
+    if (history.size() < parts.size()) {
+        for (const Part& part : parts)
+            if (std::find(history.begin(), history.end(), part.PartId) == history.end())
+                history.push_back(part.PartId);
+    } else if (history.size() > parts.size()) {
+        std::vector<int32_t> unknown;
+        for (int32_t id : history)
+            if (!selected_TextureInfo->ContainsPartId(id))
+                unknown.push_back(id);
+        if (!unknown.empty()) {
+            plat::logWarning("历史记录与当前textureinfo存在不匹配");
+            for (int32_t id : unknown) {
+                auto it = std::find(history.begin(), history.end(), id);
+                if (it != history.end())
+                    history.erase(it);
+            }
+        }
+    }
+    return isResave;
+}
+
+plat::Routine CompletedPanel::DisplayProcessCoroutine(bool isResave) {
+    // The routine keeps its own hold on the picture and record: the panel's fields may be
+    // replaced by a later DisplayProcess, which stops this routine first.
+    const std::shared_ptr<TextureInfo> info = selected_TextureInfo;
+    const std::shared_ptr<HistoricalObject> record = selected_HistoricalObject;
+    co_await plat::endOfFrame();
+    const std::vector<int32_t> history = record->List_HistoricalColoring;
+    for (int32_t id : history) {
+        auto part = std::find_if(info->PartsList.begin(), info->PartsList.end(),
+                                 [id](const Part& p) { return p.PartId == id; });
+        if (part == info->PartsList.end())
+            continue;
+        co_await plat::endOfFrame();
+        PaintRegion(*part);
+        co_await plat::endOfFrame();
+    }
+    co_await plat::endOfFrame();
+    if (isResave) {
+        plat::logInfo("重新保存历史记录");
+        record->UpdateStorageTime();
+        if (GlobalControl* gc = Control(*this)) {
+            gc->SaveHistoricalObject(record->TextureInfoName, record->ToJson());
+            const std::shared_ptr<plat::Texture>& shown =
+                rawImg_Coloring ? rawImg_Coloring->texture() : std::shared_ptr<plat::Texture>();
+            if (shown && shown->readable())
+                gc->SaveHistoricalColoring(record->TextureInfoName, *shown);
+        }
+    }
+    isDisplayed = true;
+    DisplayProcessRoutine = {};
+}
+
+void CompletedPanel::PaintRegion(const Part& part) {
+    const TextureInfo& info = *selected_TextureInfo;
+    if (info.IsPureVector) {
+        if (!part.Geom)
+            return;
+        part.Geom->color = plat::toColorF(part.PartColor);
+        RefillGroup(static_cast<size_t>(std::max(part.GeomIndex, 0) / ShapesPerGroup));
+        return;
+    }
+    if (!part.PixelsVectors)
+        return;
+    const int32_t w = info.TexWidth, h = info.TexHeight;
+    for (const Vec2& p : *part.PixelsVectors) {
+        // A mask pixel outside the picture would write past the buffer; such pixels are dropped.
+        if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h)
+            continue;
+        uint8_t* px = &pixels_coloring[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * w) * 4];
+        px[0] = part.PartColor.r;
+        px[1] = part.PartColor.g;
+        px[2] = part.PartColor.b;
+        px[3] = part.PartColor.a;
+    }
+    if (coloringTexture_ && coloringTexture_->data().size() == pixels_coloring.size()) {
+        coloringTexture_->loadRawData(pixels_coloring);
+        coloringTexture_->apply();
+    }
+}
+
+void CompletedPanel::RefillGroup(size_t group) {
+    if (!selected_TextureInfo || !selected_TextureInfo->List_PureVectorGeometrys)
+        return;
+    const auto& groups = *selected_TextureInfo->List_PureVectorGeometrys;
+    if (group >= groups.size() || group >= list_meshFilter.size())
+        return;
+    if (plat::MeshFilter* holder = list_meshFilter[group].get())
+        plat::fillSvgMesh(holder->mesh(), groups[group], 1);
+}
+
+void CompletedPanel::ShowMessage(const std::string& key) {
+    plat::Text* text = text_Message.get();
+    if (!text)
+        return;
+    GlobalControl* gc = Control(*this);
+    text->setText(gc ? gc->GetLocalizationContent(key) : key);
+    text->gameObject().setActive(true);
+}
+
+void CompletedPanel::HideMessage() {
+    if (plat::Text* text = text_Message.get())
+        text->gameObject().setActive(false);
+}
+
+void CompletedPanel::SetOverlayShown(bool shown) {
+    if (plat::GameObject* overlay = gamePanelCanvas_CompletedPanel.get())
+        overlay->setActive(shown);
+    if (plat::GameObject* info = panel_Info.get())
+        info->setActive(shown);
+}
+
+} // namespace Tintora1

@@ -1,0 +1,124 @@
+// CompletedPanel.h — the completed-picture screen.
+//
+// A panel of the panel stack, made once from "UIPanelPrefabs/CompletedPanel" and reused
+// for every finished picture. On entry it replays the colouring of the selected picture:
+// from the blank drawing it paints one region every second frame, in the order the
+// player coloured them (the progress record's list). A record that disagrees with the
+// picture is reconciled first and saved again after the replay.
+//
+// From the screen the player can replay, save the picture into the phone's gallery,
+// share it, or go back. Saving and sharing wait for the replay, then read the picture's
+// rectangle back from the rendered screen (CompletedPanelSharing.cpp). Sharing shows the
+// overlay "GamePanelCanvas/CompletedPanel" (its own template) for one frame so that the
+// shared image carries the information panel.
+//
+// Raster pictures: the coloured layer is a TexWidth x TexHeight RGBA buffer, pixel (x, y)
+// (rows counted upwards) at byte 4 · (x + y · TexWidth). Pure-vector pictures draw their
+// shapes in meshes of ten.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/BasePanel.h"
+#include "platform/datetime.h"
+#include "platform/ui.h"
+
+namespace Tintora1 {
+
+class TextureInfo;
+class HistoricalObject;
+class Part;
+
+class CompletedPanel : public BasePanel {
+public:
+    // Registers the component type "CompletedPanel" for templates.
+    static void Register();
+
+    // Resource path of the overlay template, placed under the scene object "GamePanelCanvas".
+    static constexpr const char* OverlayTemplate = "GamePanelCanvas/CompletedPanel";
+    static constexpr int32_t ShapesPerGroup = 10;
+    // The album folder under the phone's gallery folder.
+    static constexpr const char* GalleryAlbum = "填色画册";
+    static constexpr const char* ShareFileName = "shareImage.png";
+    static constexpr const char* UtilsClass = "com.webelinx.androidutils.Utils";
+
+    void OnEnter() override;
+    void OnPause() override;
+    void OnResume() override;
+    void OnExit() override;
+    void RecyclingResources() override;
+    void GoBack() override;
+
+    // Prepares the selected picture from blank and (re)starts the replay.
+    void DisplayProcess();
+    // Starts a save into the phone's gallery (private data directory off Android).
+    void SaveAsPicture();
+    // Starts a share of the picture through the system's share sheet.
+    void Share();
+    // The next picture of the album. Not offered yet: the button stays hidden.
+    void NextPicture();
+
+    // The phone gallery's folder (absolute path); empty off Android. Bridge failures throw
+    // std::runtime_error.
+    std::string ReturnGalleryFolder();
+    // Asks Android to index a newly written file; nothing elsewhere. Throws like above.
+    void RefreshGalleryFolder(const std::string& path);
+    // Opens the share sheet for the PNG at an absolute path; nothing off Android.
+    void ShareScreenshot(const std::string& destination);
+
+    // The date part of a saved picture's file name: year, month, day, "_", hour, minute,
+    // second, decimal without leading zeros ("202435_789" for 2024-03-05 07:08:09).
+    static std::string DateFileName(const plat::DateTime& when);
+
+    // Whether a replay routine runs.
+    bool IsReplaying() const;
+
+    // --- state (fields in the order the screen's design lists them) ---
+    plat::Ref<plat::RawImage> rawImg_LineDraft;
+    plat::Ref<plat::RawImage> rawImg_Coloring;
+    plat::Ref<plat::RawImage> rawImg_ColoringDi;
+    plat::Ref<plat::Text> text_Message;
+    std::shared_ptr<TextureInfo> selected_TextureInfo;
+    std::shared_ptr<HistoricalObject> selected_HistoricalObject;
+    std::vector<uint8_t> pixels_coloring;
+    plat::Ref<plat::MeshFilter> meshFilter_LineDraft;
+    std::vector<plat::Ref<plat::MeshFilter>> list_meshFilter;
+    bool isDisplayed = false;
+    plat::RoutineHandle DisplayProcessRoutine;
+    plat::Ref<plat::GameObject> gamePanelCanvas_CompletedPanel;
+    plat::Ref<plat::GameObject> panel_Info;
+
+protected:
+    void awake() override;
+
+private:
+    // The replay routine; the record has been reconciled with the picture already.
+    plat::Routine DisplayProcessCoroutine(bool isResave);
+    // Makes the record's ids agree with the picture's regions; true when they disagreed
+    // in number (the record is saved again after the replay).
+    bool ReconcileHistory();
+    // Prepares the pure-vector meshes; false (logged) when the drawing cannot be shown.
+    bool PreparePureVector(TextureInfo& info);
+    void PrepareRaster(TextureInfo& info);
+    void PaintRegion(const Part& part);
+    void RefillGroup(size_t group);
+    void StopReplay();
+    void ApplyBannerRule();
+    void WireButtons();
+    void LocaliseLabel(plat::GameObject* root, const char* path);
+    void ShowMessage(const std::string& key);
+    void HideMessage();
+
+    // Capture of rawImg_LineDraft's on-screen rectangle, RGB; null when nothing can be read.
+    std::shared_ptr<plat::Texture> Capture() const;
+    plat::Routine SaveAsPictureRoutine();
+    plat::Routine ShareRoutine();
+    void SetOverlayShown(bool shown);
+
+    std::shared_ptr<plat::Texture> coloringTexture_;
+};
+
+} // namespace Tintora1
