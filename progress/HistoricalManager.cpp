@@ -31,7 +31,10 @@ plat::Routine loadText(plat::Fetcher* fetcher, std::string textureInfoName,
         co_return;
     }
     std::shared_ptr<plat::FetchRequest> request = fetcher->get(fileAddress(path));
-    co_await plat::waitUntil([request] { return request->done(); });
+    // Waits are named locals here: GCC 12 lost a reference of a request captured by a
+    // lambda built inside the co_await operand, freeing it early (seen under ASan).
+    plat::WaitAwaiter fetched = plat::waitForFetch(request);
+    co_await fetched;
     if (!request->error().empty()) {
         plat::logError("LoadHistoricalObject " + textureInfoName + ": " + request->error());
         callBack(std::nullopt);
@@ -51,7 +54,8 @@ plat::Routine loadImage(plat::Fetcher* fetcher, std::string textureInfoName,
     plat::FetchOptions options;
     options.decodeImage = true;
     std::shared_ptr<plat::FetchRequest> request = fetcher->get(fileAddress(path), options);
-    co_await plat::waitUntil([request] { return request->done(); });
+    plat::WaitAwaiter fetched = plat::waitForFetch(request);
+    co_await fetched;
     if (!request->error().empty()) {
         plat::logError("LoadHistoricalColoring " + textureInfoName + ": " + request->error());
         callBack(nullptr);
@@ -75,7 +79,8 @@ plat::Routine loadAll(plat::Fetcher* fetcher, HistoricalManager::AllCallBack cal
     std::vector<std::shared_ptr<HistoricalObject>> records;
     for (const std::string& file : files) {
         std::shared_ptr<plat::FetchRequest> request = fetcher->get(fileAddress(file));
-        co_await plat::waitUntil([request] { return request->done(); });
+        plat::WaitAwaiter fetched = plat::waitForFetch(request);
+        co_await fetched;
         if (!request->error().empty()) {
             plat::logError("LoadAllHistorical: " + request->error());
             continue;
@@ -101,7 +106,8 @@ plat::Routine loadAlbum(plat::Fetcher* fetcher, std::vector<std::string> texture
             continue;
         }
         std::shared_ptr<plat::FetchRequest> request = fetcher->get(fileAddress(path));
-        co_await plat::waitUntil([request] { return request->done(); });
+        plat::WaitAwaiter fetched = plat::waitForFetch(request);
+        co_await fetched;
         if (!request->error().empty()) {
             plat::logError("LoadAlbumAllTextureItemHistoricalObject " + name + ": " + request->error());
             texts[name] = std::nullopt;
