@@ -28,6 +28,10 @@
 // Limits. SvgLimits bounds text size, element count, nesting depth, path commands, `use`
 // depth, shape count and output vertices, so that a hostile file fails with a logged error
 // instead of exhausting memory. Every failure is logged as an error and returned as none.
+// The tessellator's time grows with the square of an outline's self-crossings, so a fill
+// whose edges cross more than 20000 times is skipped, and a translucent stroke that folds
+// over itself that often is drawn without uniting its pieces (overlaps show darker), each
+// with a warning.
 #pragma once
 
 #include "platform/geometry.h"

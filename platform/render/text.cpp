@@ -8,16 +8,28 @@
 
 namespace plat {
 
+namespace {
+
+// A pixel count from a layout size, which a template's sizes or scales can make huge,
+// infinite or NaN: at least 1, at most 65536.
+int pixelCount(double pixels) {
+    if (!(pixels >= 1))
+        return 1;
+    return pixels >= 65536 ? 65536 : static_cast<int>(pixels);
+}
+
+} // namespace
+
 TextStyle Text::styleFor(float pxPerUnitX, float pxPerUnitY) const {
     TextStyle s;
     s.fontPath = fontPath_;
-    s.pixelSize = std::max(1, static_cast<int>(std::lround(fontSize_ * pxPerUnitY)));
+    s.pixelSize = pixelCount(std::round(double(fontSize_) * pxPerUnitY));
     s.color = color32();
     s.color.a = 255; // alpha is applied when drawing, so fades reuse the cached block
     s.alignX = anchorX(alignment_);
     s.lineSpacing = lineSpacing_;
     if (wrap_)
-        s.wrapWidth = std::max(1, static_cast<int>(std::floor(transform().rect().width * pxPerUnitX)));
+        s.wrapWidth = pixelCount(std::floor(double(transform().rect().width) * pxPerUnitX));
     return s;
 }
 
@@ -82,8 +94,10 @@ void Text::readProperties(const nlohmann::json& p, TemplateContext& ctx) {
             wrap_ = p["wrap"].get<bool>();
     }
     if (p.contains("lineSpacing")) {
-        if (!p["lineSpacing"].is_number())
-            ctx.error("lineSpacing must be a number");
+        // A multiple of the font's line height; far beyond 10 the block's height overflows.
+        if (!p["lineSpacing"].is_number() || !(p["lineSpacing"].get<double>() >= 0) ||
+            p["lineSpacing"].get<double>() > 10)
+            ctx.error("lineSpacing must be a number from 0 to 10");
         else
             lineSpacing_ = p["lineSpacing"].get<float>();
     }

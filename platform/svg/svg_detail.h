@@ -110,6 +110,13 @@ struct Contours {
 // vertices and triangles to the geometry. False when GLU reports an error.
 bool tessellateContours(const Contours& contours, Winding winding, SvgGeometry& out);
 
+// Most edge crossings an outline may have for the tessellator (its time grows with them).
+inline constexpr size_t maxTessellatedCrossings = 20000;
+
+// Whether the contours' edges cross each other at most maxCrossings times; false also when
+// counting them would take unreasonably long.
+bool crossingsWithin(const Contours& contours, size_t maxCrossings);
+
 // Outline pieces of a stroke: convex polygons whose union is the stroked area (local units).
 // False when the pieces would hold more than maxPoints points.
 bool strokePieces(const std::vector<std::vector<Point>>& polylines, const std::vector<bool>& closed,

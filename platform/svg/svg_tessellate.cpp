@@ -192,6 +192,10 @@ private:
             return finish(std::move(g));
         }
         Winding rule = shape.fill->rule == SvgFillRule::EvenOdd ? Winding::EvenOdd : Winding::NonZero;
+        if (!crossingsWithin(contours, maxTessellatedCrossings)) {
+            logWarning("SVG shape '" + shape.id + "': the outline crosses itself too often; fill skipped");
+            return std::make_shared<SvgGeometry>();
+        }
         if (!tessellateContours(contours, rule, *g)) {
             logWarning("SVG shape '" + shape.id + "': the tessellator rejected the outline; fill skipped");
             return std::make_shared<SvgGeometry>();
@@ -229,6 +233,11 @@ private:
         }
         if (shape.stroke->color.a >= 1) {
             // Opaque: overlapping pieces look the same as their union, and fans are far cheaper.
+            appendFans(pieces, *g);
+        } else if (!crossingsWithin(pieces, maxTessellatedCrossings)) {
+            // Too folded to unite in reasonable time: drawn as pieces, overlaps show darker.
+            logWarning("SVG shape '" + shape.id + "': the translucent stroke overlaps itself too often to "
+                       "unite; its overlaps show darker");
             appendFans(pieces, *g);
         } else {
             // Translucent strokes need the union, or overlaps would show darker; the positive
