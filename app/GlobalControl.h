@@ -189,6 +189,9 @@ public:
 
     // --- host activity: adverts only while isAds, privacy and exit always ---
     void AddBannerAds();
+    // The screens' banner rule: the banner always, but only half the time in the overseas
+    // build (defined in app/services/).
+    void AddScreenBannerAds();
     void RemoveBannerAds();
     void InitIntAds();
     void ShowInt(const std::optional<std::string>& eventStr);

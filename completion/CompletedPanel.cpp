@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "app/GlobalControl.h"
+#include "content/ContentAddress.h"
 #include "model/Part.h"
 #include "model/TextureInfo.h"
 #include "platform/device.h"
@@ -17,7 +18,6 @@ namespace Tintora1 {
 
 namespace {
 
-constexpr const char* overseasPackage = "com.quorvane.tintora.haiwai";
 constexpr plat::ColorF opaqueWhite{1, 1, 1, 1};
 
 template <class T>
@@ -75,7 +75,7 @@ void CompletedPanel::awake() {
     if (overlay && !panel_Info)
         plat::logError("CompletedPanel: the overlay has no Picture/panel_Info");
     if (plat::GameObject* info = panel_Info.get()) {
-        const bool overseas = plat::packageId() == overseasPackage;
+        const bool overseas = plat::packageId() == ContentAddress::overseasPackageId;
         if (plat::GameObject* icon = info->findChild("background/img_InfoIcon"))
             icon->setActive(!overseas);
         if (plat::GameObject* icon = info->findChild("background/img_InfoIcon1"))
@@ -134,15 +134,8 @@ void CompletedPanel::NextPicture() {
 }
 
 void CompletedPanel::ApplyBannerRule() {
-    GlobalControl* gc = Control(*this);
-    if (!gc)
-        return;
-    if (plat::packageId() == overseasPackage) {
-        if (plat::randomValue() < 0.5f)
-            gc->AddBannerAds();
-    } else {
-        gc->AddBannerAds();
-    }
+    if (GlobalControl* gc = Control(*this))
+        gc->AddScreenBannerAds();
 }
 
 void CompletedPanel::OnEnter() {

@@ -6,6 +6,7 @@
 #include "app/AppPrefs.h"
 #include "app/EventCenter.h"
 #include "app/GlobalControl.h"
+#include "content/ContentAddress.h"
 #include "game/GamePanelControl.h"
 #include "model/TextureInfo.h"
 #include "platform/device.h"
@@ -17,7 +18,6 @@ namespace Tintora1 {
 
 namespace {
 
-constexpr const char* overseasPackage = "com.quorvane.tintora.haiwai";
 constexpr const char* helpShowKey = "HelpShow";
 
 template <class T>
@@ -218,15 +218,8 @@ void GamePanel::OnEnter() {
 }
 
 void GamePanel::ApplyBannerRule() {
-    GlobalControl* gc = GameControl(*this);
-    if (!gc)
-        return;
-    if (plat::packageId() == overseasPackage) {
-        if (plat::randomValue() < 0.5f)
-            gc->AddBannerAds();
-    } else {
-        gc->AddBannerAds();
-    }
+    if (GlobalControl* gc = GameControl(*this))
+        gc->AddScreenBannerAds();
 }
 
 void GamePanel::ShowAudioSprite() {
@@ -277,7 +270,7 @@ void GamePanel::OnExit() {
     if (!gc)
         return;
     gc->RemoveBannerAds();
-    if (plat::packageId() == overseasPackage) {
+    if (plat::packageId() == ContentAddress::overseasPackageId) {
         if (plat::randomValue() < 0.3f)
             gc->ShowInt(std::nullopt);
     } else {

@@ -1,9 +1,11 @@
 // The global control's forwarding to the services of model/, progress/ and content/. A service that
 // this build could not make is logged and the request dropped.
 #include "app/GlobalControl.h"
+#include "content/ContentAddress.h"
 #include "content/PrefsManager.h"
 #include "content/ResourceLoaderManager.h"
 #include "model/JsonParserManager.h"
+#include "platform/device.h"
 #include "progress/HistoricalManager.h"
 
 namespace Tintora1 {
@@ -30,6 +32,12 @@ void GlobalControl::ParseTextureInfoAsyn(std::string json,
 
 std::shared_ptr<HistoricalObject> GlobalControl::ParseHistoricalObject(std::string_view json) {
     return JsonParserManager::ParseHistoricalObject(json);
+}
+
+void GlobalControl::AddScreenBannerAds() {
+    if (plat::packageId() == ContentAddress::overseasPackageId && plat::randomValue() >= 0.5f)
+        return;
+    AddBannerAds();
 }
 
 bool GlobalControl::ParseAlbumData(std::string_view json, AlbumDict& dict_Album) {
