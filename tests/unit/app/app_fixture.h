@@ -24,6 +24,7 @@
 #include "headless/headless_app.h"
 #include "platform/android.h"
 #include "platform/fs.h"
+#include "support/resource_root.h"
 
 namespace apptest {
 
@@ -81,17 +82,8 @@ private:
 class AppFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tintora-app-res-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        resRoot_ = pattern;
-        const char* built = std::getenv("TINTORA_RESOURCES");
-        ASSERT_TRUE(built) << "TINTORA_RESOURCES is not set";
-        for (const auto& entry : stdfs::directory_iterator(built))
-            if (entry.path().filename() != "UIPanelPrefabs")
-                stdfs::create_directory_symlink(entry.path(), resRoot_ / entry.path().filename());
-        stdfs::create_directories(resRoot_ / "UIPanelPrefabs");
-        stdfs::copy_file(stdfs::path(built) / "UIPanelPrefabs/SplashPanel.json",
-                         resRoot_ / "UIPanelPrefabs/SplashPanel.json");
+        resRoot_ = testsupport::makeLinkedResourceRoot("tintora-app-res", {"SplashPanel.json"});
+        ASSERT_FALSE(resRoot_.empty()) << "TINTORA_RESOURCES is not set";
         Tintora1::RegisterAppComponents();
         TestPanel::Register();
         journal().clear();

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/resource_root.h"
 #include "../game/game_fixture.h"
 #include "completion/CompletedPanel.h"
 #include "platform/android.h"
@@ -34,18 +35,9 @@ using Tintora1::TextureInfo;
 class CompletedScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tintora-completion-res-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        resRoot_ = pattern;
-        const char* built = std::getenv("TINTORA_RESOURCES");
-        ASSERT_TRUE(built) << "TINTORA_RESOURCES is not set";
-        builtResources_ = built;
-        for (const auto& entry : stdfs::directory_iterator(built))
-            if (entry.path().filename() != "UIPanelPrefabs")
-                stdfs::create_directory_symlink(entry.path(), resRoot_ / entry.path().filename());
-        stdfs::create_directories(resRoot_ / "UIPanelPrefabs");
-        for (const char* panel : {"SplashPanel.json", "CompletedPanel.json"})
-            stdfs::copy_file(stdfs::path(built) / "UIPanelPrefabs" / panel, resRoot_ / "UIPanelPrefabs" / panel);
+        resRoot_ = testsupport::makeLinkedResourceRoot("tintora-completion-res", {"SplashPanel.json", "CompletedPanel.json"});
+        ASSERT_FALSE(resRoot_.empty()) << "TINTORA_RESOURCES is not set";
+        builtResources_ = std::getenv("TINTORA_RESOURCES");
         std::ofstream(resRoot_ / "UIPanelPrefabs/SelectionPanel.json")
             << R"({"name": "SelectionPanel", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
                    "components": [{"type": "CanvasGroup"}, {"type": "GalleryStandIn"}]})";

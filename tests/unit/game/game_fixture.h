@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/resource_root.h"
 #include "app/AppPrefs.h"
 #include "app/BasePanel.h"
 #include "app/EventCenter.h"
@@ -148,18 +149,9 @@ inline std::shared_ptr<Tintora1::HistoricalObject> freshRecord(const std::string
 class GameScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        char pattern[] = "/tmp/tintora-game-res-XXXXXX";
-        ASSERT_TRUE(mkdtemp(pattern));
-        resRoot_ = pattern;
-        const char* built = std::getenv("TINTORA_RESOURCES");
-        ASSERT_TRUE(built) << "TINTORA_RESOURCES is not set";
-        builtResources_ = built;
-        for (const auto& entry : stdfs::directory_iterator(built))
-            if (entry.path().filename() != "UIPanelPrefabs")
-                stdfs::create_directory_symlink(entry.path(), resRoot_ / entry.path().filename());
-        stdfs::create_directories(resRoot_ / "UIPanelPrefabs");
-        for (const char* panel : {"SplashPanel.json", "GamePanel.json"})
-            stdfs::copy_file(stdfs::path(built) / "UIPanelPrefabs" / panel, resRoot_ / "UIPanelPrefabs" / panel);
+        resRoot_ = testsupport::makeLinkedResourceRoot("tintora-game-res", {"SplashPanel.json", "GamePanel.json"});
+        ASSERT_FALSE(resRoot_.empty()) << "TINTORA_RESOURCES is not set";
+        builtResources_ = std::getenv("TINTORA_RESOURCES");
         std::ofstream(resRoot_ / "UIPanelPrefabs/SelectionPanel.json")
             << R"({"name": "SelectionPanel", "rect": {"anchorMin": [0, 0], "anchorMax": [1, 1], "sizeDelta": [0, 0]},
                    "components": [{"type": "CanvasGroup"}, {"type": "GalleryStandIn"}]})";
