@@ -1,10 +1,12 @@
 // Gallery parts: the per-frame cost of the nested scroll views (the All pager sliding with
-// its album pages, each running its tile check every frame) and merging an album catalogue.
+// its album pages, each running its tile check every frame), of one album's tile visibility
+// check, and merging an album catalogue.
 #include <benchmark/benchmark.h>
 
 #include <string>
 
 #include "content/Album.h"
+#include "gallery/TextureItem.h"
 #include "gallery/VHScrollRect.h"
 #include "model/JsonParserManager.h"
 #include "platform/log.h"
@@ -52,6 +54,42 @@ void BM_PagerFrame(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PagerFrame)->Arg(12)->Arg(40);
+
+// One frame's tile visibility check of an All page holding n tiles, scrolled so that none is
+// on screen: the steady cost every on-screen album pays per frame (tiles already shown or
+// already released change nothing).
+void BM_CheckTextureItem(benchmark::State& state) {
+    plat::LogCapture quiet;
+    const int n = static_cast<int>(state.range(0));
+    plat::Engine engine{plat::EngineSettings{.fixedTimeStep = true}};
+    plat::GameObject* view = engine.createObject("scroll_Children");
+    view->transform().setSize({1080, 1920});
+    plat::GameObject* content = engine.createObject("Content", view);
+    content->transform().setAnchorMin({0, 1});
+    content->transform().setAnchorMax({0, 1});
+    content->transform().setPivot({0, 1});
+    content->transform().setSize({1080, (n / 2 + 1) * 520.0f});
+    content->transform().setAnchoredPosition({0, (n / 2 + 10) * 520.0f});
+    auto* scroll = view->addComponent<plat::ScrollRect>();
+    scroll->setContent(content);
+    scroll->setHorizontal(false);
+    Tintora1::Album album(Tintora1::AlbumCategory::Normal, "album", "Album1");
+    album.SetPanel_All_Scroll_AlbumChildren(scroll);
+    for (int i = 0; i < n; ++i) {
+        const std::string name = "p" + std::to_string(i);
+        auto tile =
+            std::make_shared<Tintora1::TextureItem>("album", "Album1", name, false, false, false, true,
+                                                    content, content, Tintora1::StyleSort::MengMei);
+        const plat::Vec2f at{(i % 2) * 520.0f + 280, -(i / 2) * 520.0f - 280};
+        tile->SetTextureItemPosition(at, {at.x, at.y, 0}, at, {at.x, at.y, 0});
+        album.Dict_TextureItem.insert(name, std::move(tile));
+    }
+    album.AlbumShow(SelectionPanelEnum::All);
+    for (auto _ : state)
+        album.AlbumChildrenScrollDragEvent(SelectionPanelEnum::All);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+BENCHMARK(BM_CheckTextureItem)->Arg(20)->Arg(200);
 
 void BM_ParseAlbumData(benchmark::State& state) {
     const int albums = static_cast<int>(state.range(0));

@@ -127,12 +127,6 @@ void CompletedPanel::LocaliseLabel(plat::GameObject* root, const char* path) {
     label->setText(gc->GetLocalizationContent(key));
 }
 
-void CompletedPanel::NextPicture() {
-    // Going on to the album's next picture is not offered yet; the button is hidden in
-    // the template until it is.
-    plat::logInfo("CompletedPanel: next picture is not available yet");
-}
-
 void CompletedPanel::ApplyBannerRule() {
     if (GlobalControl* gc = Control(*this))
         gc->AddScreenBannerAds();

@@ -7,7 +7,8 @@
 // picture is reconciled first and saved again after the replay.
 //
 // From the screen the player can replay, save the picture into the phone's gallery,
-// share it, or go back. Saving and sharing wait for the replay, then read the picture's
+// share it, go on to the album's next unfinished picture (CompletedPanelNextPicture.cpp),
+// or go back. Saving and sharing wait for the replay, then read the picture's
 // rectangle back from the rendered screen (CompletedPanelSharing.cpp). Sharing shows the
 // overlay "GamePanelCanvas/CompletedPanel" (its own template) for one frame so that the
 // shared image carries the information panel.
@@ -18,7 +19,9 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,6 +31,7 @@
 
 namespace Tintora1 {
 
+class Album;
 class TextureInfo;
 class HistoricalObject;
 class Part;
@@ -58,8 +62,15 @@ public:
     void SaveAsPicture();
     // Starts a share of the picture through the system's share sheet.
     void Share();
-    // The next picture of the album. Not offered yet: the button stays hidden.
+    // Goes on to the album's other available picture with the least progress that is not
+    // finished: loads it and opens the colouring screen. The screen takes no input while
+    // the picture is chosen and loaded; with no such picture, or when loading fails
+    // (logged), it goes back to the gallery.
     void NextPicture();
+    // Leaves this screen for the colouring screen with the given selection.
+    void PlayGame(std::shared_ptr<TextureInfo> textureInfo,
+                  std::shared_ptr<HistoricalObject> historicalObject,
+                  std::shared_ptr<plat::Texture> lineDarft);
 
     // The phone gallery's folder (absolute path); empty off Android. Bridge failures throw
     // std::runtime_error.
@@ -117,6 +128,18 @@ private:
     plat::Routine SaveAsPictureRoutine();
     plat::Routine ShareRoutine();
     void SetOverlayShown(bool shown);
+
+    // Input of the screen's group, without touching its opacity.
+    void SetInput(bool on);
+    // Input back on, then back to the gallery: how every failed next picture ends.
+    void GiveUpNextPicture();
+    // With the progress store's answer for the candidates of the shown picture's album:
+    // picks the record to go on with and starts loading it, or gives up.
+    void ChooseNextPicture(const HistoricalObject& shown, const std::shared_ptr<Album>& album,
+                           const std::vector<std::string>& candidates,
+                           const std::map<std::string, std::optional<std::string>>& documents);
+    // Loads the chosen picture's line drawing and texture info, then PlayGame.
+    plat::Routine NextPictureRoutine(std::shared_ptr<HistoricalObject> record);
 
     std::shared_ptr<plat::Texture> coloringTexture_;
 };

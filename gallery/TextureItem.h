@@ -1,34 +1,64 @@
 // TextureItem.h — the gallery's tile of one catalogue picture in one album.
 //
 // Made by the catalogue parser (through TextureItemFactory) with the picture's names and
-// flags and the two parents it will be shown in, then given its layout positions. This
-// is the record the catalogue fills in; materialising the tile object, loading its line
-// drawing and progress, locking and the clicks are added on top of it by the tile's own
-// work, which is not in the tree yet.
+// flags and the two parents it can be shown in, then given its layout positions. It lives
+// as long as the album map and owns at most one tile object at a time, borrowed from the
+// object pool ("SelectionPrefabs/item_Texture") while the tile is visible in one
+// presentation and given back when it leaves the screen (Album::CheckTextureItem decides).
 //
-// A Component without an object, so that the selection state can hold it by a handle
-// that knows when the tile is gone.
+// A shown tile asks for its line drawing, its saved progress and, when the picture was
+// started, its coloured layer; every answer arrives in a later frame and is dropped when
+// the tile object is gone by then. A click opens the colouring screen or, for a finished
+// work, the completed screen through the two hooks the gallery screen installs, or the
+// unlock popup for a locked picture. The saved record handed to a hook is forgotten, so the
+// next show reads it again from storage.
+//
+// A Component without an object, so that answers and the selection state hold it by a
+// handle (plat::Ref) that knows when the tile is gone.
+//
+// Sections: hooks and layout constants; construction and positions; show and hide; clicks
+// and unlocking; loader answers; state.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
+#include "app/ImageRes.h"
 #include "content/SelectionPanelEnum.h"
 #include "content/StyleSort.h"
 #include "content/TextureItemFactory.h"
+#include "platform/render.h"
 #include "platform/scene.h"
 
 namespace Tintora1 {
 
+class TextureInfo;
+class HistoricalObject;
+
 class TextureItem : public plat::Component {
 public:
+    // What a tile hands to the gallery screen when it opens a picture: the picture data, its
+    // saved record and the line drawing shown on the tile.
+    using PanelHook = std::function<void(std::shared_ptr<TextureInfo>, std::shared_ptr<HistoricalObject>,
+                                         std::shared_ptr<plat::Texture>)>;
+    // Opens the colouring screen (SelectionPanel::PlayGame).
+    static inline PanelHook playGame;
+    // Opens the completed-picture screen (SelectionPanel::ShowCompletedPanel).
+    static inline PanelHook showCompletedPanel;
+
     // Tile sizes, gaps and margins of the two presentations, local units.
     static constexpr int main_Size = 400, main_Spacing = 30, main_Padding = 20;
     static constexpr int all_Size = 500, all_Spacing = 20, all_Padding = 30;
+    // Size of a recommended tile in the All presentation, local units.
+    static constexpr int recommend_Size = 400;
     // Anchors of a tile in its parent: Main left edge, vertical middle; All top left.
     static constexpr plat::Vec2f main_anchors{0, 0.5f};
     static constexpr plat::Vec2f all_anchors{0, 1};
 
+    // isLock becomes islock AND the global control's adverts flag now; the "new" icon is
+    // decided from the stored first-launch and first-seen dates (see the .cpp).
     TextureItem(std::string albumName, std::string textureInfoFolderName, std::string textureInfoName,
                 bool islock, bool isNew, bool isPureVector, bool isLoad, plat::GameObject* main_Parent,
                 plat::GameObject* all_Parent, StyleSort styleSort);
@@ -37,6 +67,7 @@ public:
     void SetTextureItemPosition(plat::Vec2f mainAnchored, plat::Vec3f mainLocal, plat::Vec2f allAnchored,
                                 plat::Vec3f allLocal);
 
+    // Stored positions, in the parent's local units.
     plat::Vec2f Main_AnchoredPosition() const { return main_AnchoredPosition; }
     void Main_AnchoredPosition(plat::Vec2f v) { main_AnchoredPosition = v; }
     plat::Vec3f Main_LocalPosition() const { return main_LocalPosition; }
@@ -46,26 +77,96 @@ public:
     plat::Vec3f All_LocalPosition() const { return all_LocalPosition; }
     void All_LocalPosition(plat::Vec3f v) { all_LocalPosition = v; }
 
-    // Releases the tile object of that presentation; nothing is materialised yet.
+    // Materialises the tile in that presentation: a pooled tile object in the presentation's
+    // parent, 400 × 400 (500 × 500 for a normal tile in All), the album-jump button for
+    // style Recommend only, the lock badge, and the requests for the line drawing and the
+    // saved progress. Nothing happens while any tile object of this tile exists.
+    void TextureItemShow(SelectionPanelEnum panelEnum, Style style);
+    // Releases the tile object of that presentation: textures cleared, bindings removed,
+    // object back to the pool. The saved record, the picture data and isCompleted stay.
     void TextureItemHide(SelectionPanelEnum panelEnum);
+
+    // The tile's click: only once the line drawing, the saved record and the coloured layer
+    // (or the knowledge that there is none) are on the tile; a finished work opens the
+    // completed screen, any other the colouring screen.
+    void TextureItemClick();
+    // Opens the colouring screen (or the unlock popup for a locked picture), loading the
+    // picture data on first use. Needs the same three things as the click.
+    void PlayGame();
+    // Opens the completed-picture screen, loading the picture data on first use.
+    void ShowCompletedPanel();
+    // Records the picture as unlocked (stored once), hides the lock badge and plays.
+    void UnlockItem();
+    // The album-jump button: event ScrollViewRoll with page styleSort + 2 and the album name.
+    void OnBtnClick();
+    // Forgets the saved record (and the picture data's saved colouring); the next show
+    // reads the record again.
+    void ClearHistoricalObject();
+    // Refreshes the progress badge, the finished mark and the "new" icon (tile object only).
+    void ShowColoringProgress();
+
+    // --- loader answers (each checks that the tile object still exists) ---
+    void LoadLineDarftCallBack(const std::string& error, std::shared_ptr<plat::Texture> texture);
+    // None or empty: a picture never started gets a fresh record.
+    void LoadHistoricalObjectCallBack(const std::optional<std::string>& json);
+    void LoadHistoricalColoringCallBack(std::shared_ptr<plat::Texture> texture);
+    // The line drawing for the unlock popup.
+    void showADWindowCallBack(const std::string& error, std::shared_ptr<plat::Texture> texture);
+    // A downloaded finished-picture image: broadcast (SetCompleteTextureEvent) and kept as the
+    // global control's CompleteTexture, whatever the error.
+    void LoadCompleteTexture(const std::string& error, std::shared_ptr<plat::Texture> texture);
+
+    // Whether textureInfoName is in the stored unlocked-pictures list.
+    bool IsUnlocked() const;
+    // The tile object, null while the tile is released.
+    plat::GameObject* TileObject() const { return item_Texture.get(); }
 
     // The factory the catalogue parser uses to make these tiles.
     static std::shared_ptr<TextureItemFactory> Factory();
 
+    // --- state, in the catalogue's terms ---
     plat::Ref<plat::GameObject> main_Parent; // content of the album's Main strip
-    plat::Ref<plat::GameObject> all_Parent;  // content of the album's All page
+    float main_rectXMin = -200, main_rectXMax = 200, main_rectYMin = -200, main_rectYMax = 200;
     bool main_IsTextureItemShow = false;
+    plat::Ref<plat::GameObject> all_Parent; // content of the album's All page
+    float all_rectXMin = -250, all_rectXMax = 250, all_rectYMin = -250, all_rectYMax = 250;
     bool all_IsTextureItemShow = false;
     std::string albumName, textureInfoName, textureInfoFolderName;
-    bool isLock = false; // the catalogue's lock flag
-    bool isNew = false;
+    bool isLock = false;       // needs unlocking: the catalogue's flag while adverts were on
+    bool isNew = false;        // the catalogue's "new" flag
+    bool isShowNewImg = false; // the "new" icon shows
     bool isPureVector = false;
-    bool isLoad = true;
+    bool isLoad = true;                                 // the finished-picture image is built in
+    std::shared_ptr<TextureInfo> textureInfo;           // loaded on first play
+    std::shared_ptr<HistoricalObject> historicalObject; // saved progress, none until read
+    plat::Ref<plat::GameObject> item_Texture;           // the materialised tile object
+    bool isLineDarftLoaded = false;
+    bool isHistoricalColoringLoaded = false;
+    bool isCompleted = false; // progress is "100%"
     StyleSort styleSort = StyleSort::MengMei;
+    std::shared_ptr<ImageRes> imageRes;
 
 private:
     plat::Vec2f main_AnchoredPosition, all_AnchoredPosition;
     plat::Vec3f main_LocalPosition, all_LocalPosition;
+
+    // Whether the line drawing, the saved record and the coloured layer are all on the tile.
+    bool IsReadyToOpen() const;
+    // Whether the lock stands: locked, not unlocked, and first-day mode off.
+    bool IsLockedNow() const;
+    using TextureAnswer = void (TextureItem::*)(const std::string&, std::shared_ptr<plat::Texture>);
+
+    // Requests the line drawing (built in, cache, server), answered to `answer`.
+    void RequestLineDraft(TextureAnswer answer);
+    // Requests the coloured layer of the saved work.
+    void RequestHistoricalColoring();
+    // Loads the picture data on first use, then hands everything to *hook (read when the
+    // data is there); `what` names the hook in log lines. withLoading: the loading indicator
+    // shows and is hidden again when nothing opens.
+    void OpenWithHook(const PanelHook* hook, const char* what, bool withLoading);
+    void HandOver(const PanelHook* hook, const char* what, bool withLoading);
+    // An open that cannot go on: the loading indicator goes away again.
+    static void AbandonOpen(bool withLoading);
 };
 
 } // namespace Tintora1

@@ -102,7 +102,7 @@ public:
     plat::Routine FindPart();
     // One more hint (after a rewarded advert, or at once when adverts are off).
     void AddPromptProps();
-    // The record button's two states.
+    // The record button: the first press starts timing, the second shows the record dialog.
     void LiZhiBtnClick();
     plat::Routine yieldChickTime();
     // Starts the completion sequence once; later calls while it runs do nothing.

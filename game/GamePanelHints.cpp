@@ -1,11 +1,13 @@
 // GamePanel: hints and completion — flying the board to a region of the selected colour,
-// and the sequence that ends a finished picture and opens the completed screen.
+// the sequence that ends a finished picture and opens the completed screen — and the
+// record button.
 #include <algorithm>
 #include <cmath>
 
 #include "app/GlobalControl.h"
 #include "game/GamePanel.h"
 #include "game/GamePanelControl.h"
+#include "game/RecordingPanel.h"
 #include "model/TextureInfo.h"
 #include "platform/log.h"
 #include "progress/HistoricalObject.h"
@@ -192,20 +194,34 @@ plat::Routine GamePanel::ColoringCompletedRoutine() {
 }
 
 void GamePanel::LiZhiBtnClick() {
-    // The record dialog is not part of this screen yet; the button keeps its two states
-    // and the timer so that the dialog can be added without changing them.
-    if (isRecording)
+    if (isRecording) {
+        // Second press: the dialog says whether the time since the first press was long enough.
+        RecordingPanel* dialog = nullptr;
+        GlobalControl* gc = GameControl(*this);
+        plat::GameObject* canvas = engine().find("GamePanelCanvas");
+        if (gc && canvas) {
+            if (plat::GameObject* go = gc->Spawn(std::string(ObjectsFullName::recordingPanel), canvas)) {
+                go->setAsLastSibling(); // over the screen's overlay
+                dialog = go->getComponent<RecordingPanel>();
+            }
+        }
         stopRoutine(std::string_view("yieldChickTime"));
-    else {
+        if (dialog)
+            dialog->_Init(isTimeSatisfy);
+        else
+            plat::logError("GamePanel: no record dialog " + std::string(ObjectsFullName::recordingPanel) +
+                           (canvas ? "" : " (the scene has no GamePanelCanvas)"));
+    } else {
         isTimeSatisfy = false;
         startRoutine(yieldChickTime(), "yieldChickTime");
     }
+    // Recording shows the off-sprite, idle the on-sprite.
     if (plat::GameObject* button = FindOverlay("btn_LuZhi"))
         if (plat::GameObject* icon = button->child(0))
             if (plat::UiImage* image = icon->getComponent<plat::UiImage>()) {
                 auto asset = dict_BtnImagesAsset.find("btn_Recording");
                 if (asset != dict_BtnImagesAsset.end())
-                    image->setSprite(isRecording ? asset->second.sprite_off : asset->second.sprite_on);
+                    image->setSprite(isRecording ? asset->second.sprite_on : asset->second.sprite_off);
             }
     isRecording = !isRecording;
 }

@@ -284,5 +284,9 @@ TextBlock renderText(std::string_view text, const TextStyle& style);
 size_t textCacheSize();
 // Drops every cached text block and font.
 void clearTextCache();
+// Releases cached assets that nothing used since the previous call: text blocks no label
+// drew in that time (textures and sprites are shared and free themselves once nothing
+// shows them). Returns how many cached items went.
+size_t unloadUnusedAssets();
 
 } // namespace plat

@@ -1,11 +1,18 @@
 #include "app/start/StartApp.h"
 
 #include "app/SplashPanel.h"
+#include "app/UIManager.h"
+#include "app/UITest.h"
+#include "app/opinionMgr.h"
+#include "app/privacyPolicyMgr.h"
 #include "app/services/ServiceFactories.h"
 #include "completion/CompletedPanel.h"
 #include "gallery/GalleryComponents.h"
 #include "gallery/LoadingItem.h"
+#include "gallery/SelectionPanel.h"
 #include "game/GamePanel.h"
+#include "game/RecordingPanel.h"
+#include "game/mesh.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 
@@ -20,10 +27,17 @@ void RegisterAppComponents() {
     SplashPanel::Register();
     LoadingItem::Register();
     RegisterGalleryComponents();
+    SelectionPanel::Register();
     GamePanel::Register();
+    RecordingPanel::Register();
+    mesh::Register();
     CompletedPanel::Register();
-    // The screens of gallery/, game/ and completion/ register here as they arrive:
-    // SelectionPanel, TextureItem and the gallery widgets, GamePanel, CompletedPanel.
+    privacyPolicyMgr::Register();
+    opinionMgr::Register();
+    // The layered window manager; it acts only in a scene that contains it.
+    ::UIManager::Register();
+    UIRoot::Register();
+    UITest::Register();
 }
 
 GlobalControl* StartApp(plat::Engine& engine) {

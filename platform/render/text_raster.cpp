@@ -31,11 +31,18 @@ struct BlockKey {
     }
 };
 
+// A rasterised block and the sweep period in which it was last drawn.
+struct CachedBlock {
+    TextBlock block;
+    uint64_t sweep = 0;
+};
+
 // Fonts and rasterised blocks for the whole process; closed at exit so leak checks stay quiet.
 struct TextCache {
     std::string defaultFont;
     std::map<FontKey, TTF_Font*> fonts;
-    std::map<BlockKey, TextBlock> blocks;
+    std::map<BlockKey, CachedBlock> blocks;
+    uint64_t sweep = 0; // the current period between two unloadUnusedAssets calls
     bool ttfStarted = false;
 
     ~TextCache() { clear(); }
@@ -247,8 +254,10 @@ TextBlock renderText(std::string_view text, const TextStyle& style) {
         return {};
     TextCache& c = cache();
     BlockKey key{std::string(text), style};
-    if (auto it = c.blocks.find(key); it != c.blocks.end())
-        return it->second;
+    if (auto it = c.blocks.find(key); it != c.blocks.end()) {
+        it->second.sweep = c.sweep;
+        return it->second.block;
+    }
     TTF_Font* font = c.font(style.fontPath, style.pixelSize);
     if (!font)
         return {};
@@ -309,7 +318,7 @@ TextBlock renderText(std::string_view text, const TextStyle& style) {
     // Bounded: labels change text all the time (percentages, counters).
     if (c.blocks.size() > 2048)
         c.blocks.clear();
-    c.blocks.emplace(std::move(key), block);
+    c.blocks.emplace(std::move(key), CachedBlock{block, c.sweep});
     return block;
 }
 
@@ -319,6 +328,21 @@ size_t textCacheSize() {
 
 void clearTextCache() {
     cache().clear();
+}
+
+size_t unloadUnusedAssets() {
+    TextCache& c = cache();
+    size_t dropped = 0;
+    for (auto it = c.blocks.begin(); it != c.blocks.end();) {
+        if (it->second.sweep != c.sweep) {
+            it = c.blocks.erase(it);
+            ++dropped;
+        } else {
+            ++it;
+        }
+    }
+    ++c.sweep;
+    return dropped;
 }
 
 } // namespace plat

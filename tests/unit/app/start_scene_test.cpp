@@ -31,9 +31,9 @@ protected:
     GlobalControl* gc = nullptr;
 };
 
-TEST_F(AppStartScene, TheSplashDrawsUnderTheLoadingOverlayAndAMissingGalleryIsOnlyLogged) {
-    // This build has no gallery template yet: start-up logs it and goes on.
-    EXPECT_TRUE(app.log().contains(plat::LogLevel::Error, "UIPanelPrefabs/SelectionPanel"));
+TEST_F(AppStartScene, TheSplashDrawsUnderTheLoadingOverlayAndHandsOverToTheGallery) {
+    // Start-up puts the gallery at the bottom of the stack.
+    EXPECT_EQ(gc->uIManager->TopPanel(), gc->uIManager->GetPanel(PanelType::SelectionPanel));
     gc->PushPanel(PanelType::SplashPanel);
     app.step();
     const plat::Vec2f corner{10, 10};
@@ -47,11 +47,11 @@ TEST_F(AppStartScene, TheSplashDrawsUnderTheLoadingOverlayAndAMissingGalleryIsOn
     const plat::Color32 dimmed = app.pixel(corner);
     EXPECT_TRUE(tintora::test::near(dimmed, {0x80, 0x7A, 0x73, 0xFF}, 4)) << tintora::test::describe(dimmed);
 
-    // After a second the splash asks for the gallery; without its template the splash stays.
+    // After a second the splash asks for the gallery, which covers it.
     loading->HideLoading();
     app.step(70);
-    EXPECT_EQ(gc->uIManager->TopPanel(), gc->uIManager->GetPanel(PanelType::SplashPanel));
-    EXPECT_TRUE(tintora::test::near(app.pixel(corner), splash));
+    EXPECT_EQ(gc->uIManager->TopPanel(), gc->uIManager->GetPanel(PanelType::SelectionPanel));
+    EXPECT_FALSE(tintora::test::near(app.pixel(corner), splash));
 }
 
 } // namespace

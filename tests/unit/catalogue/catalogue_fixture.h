@@ -25,6 +25,8 @@ protected:
         gc = Tintora1::StartApp(app().engine());
         ASSERT_TRUE(gc);
         Tintora1::RegisterGalleryComponents();
+        // The gallery makes tiles once adverts are known; with them off no tile would lock.
+        gc->isAds = true;
         parser = gc->jsonParserManager;
         ASSERT_TRUE(parser);
     }

@@ -3,7 +3,8 @@
 // CompletedScreenTest starts the app (global control, services, panel stack) on a rendered
 // headless engine over the build's resources, with a stand-in gallery panel at the bottom
 // of the stack. open() puts a finished picture into the selection as the gallery does
-// (picture, record, line drawing) and pushes the completed screen. The pictures are built
+// (picture, record, line drawing) and pushes the completed screen; the colouring screen's
+// real template is there for the flows that go on to it. The pictures are built
 // with the colouring screen's test builders, which make them with the model's own classes.
 #pragma once
 
@@ -35,7 +36,8 @@ using Tintora1::TextureInfo;
 class CompletedScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resRoot_ = testsupport::makeLinkedResourceRoot("tintora-completion-res", {"SplashPanel.json", "CompletedPanel.json"});
+        resRoot_ = testsupport::makeLinkedResourceRoot(
+            "tintora-completion-res", {"SplashPanel.json", "CompletedPanel.json", "GamePanel.json"});
         ASSERT_FALSE(resRoot_.empty()) << "TINTORA_RESOURCES is not set";
         builtResources_ = std::getenv("TINTORA_RESOURCES");
         std::ofstream(resRoot_ / "UIPanelPrefabs/SelectionPanel.json")
@@ -132,6 +134,9 @@ protected:
     bool bridgeAtStart_ = false;
     std::shared_ptr<plat::RecordingAndroidBridge> startBridge_;
     Tintora1::GlobalControl& gc() { return *gc_; }
+    plat::Prefs& prefs() { return *prefs_; }
+    // The build's resource folder (the test's own root links into it).
+    const std::string& builtResources() const { return builtResources_; }
 
 private:
     stdfs::path resRoot_;

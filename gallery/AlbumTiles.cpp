@@ -1,0 +1,116 @@
+// The gallery's work on an album (declared in content/Album.h): its on-screen flags per
+// presentation, the tile visibility check run by its strip or page every frame, and the
+// featured album's special entries.
+#include "content/Album.h"
+
+#include <string>
+
+#include "app/GlobalControl.h"
+#include "content/ObjectsFullName.h"
+#include "gallery/TextureItem.h"
+#include "gallery/special.h"
+#include "platform/log.h"
+
+namespace Tintora1 {
+
+namespace {
+
+constexpr int specialCount = 4;
+// Special entry i sits at (540, -240 - 420 i) from the top left of the featured page.
+constexpr float specialX = 540, specialFirstY = -240, specialStride = 420;
+
+bool within(float v, float min, float max) {
+    return min <= v && v <= max;
+}
+
+} // namespace
+
+void Album::AlbumShow(SelectionPanelEnum panelEnum) {
+    (panelEnum == SelectionPanelEnum::All ? isAlubmShow_All : isAlubmShow_Main) = true;
+}
+
+void Album::AlbumHide(SelectionPanelEnum panelEnum) {
+    bool& shown = panelEnum == SelectionPanelEnum::All ? isAlubmShow_All : isAlubmShow_Main;
+    if (!shown)
+        return;
+    for (auto& [name, tile] : Dict_TextureItem)
+        if (tile)
+            tile->TextureItemHide(panelEnum);
+    for (auto& [name, tile] : Dict_TextureItemRecommend)
+        if (tile)
+            tile->TextureItemHide(panelEnum);
+    shown = false;
+}
+
+void Album::AlbumChildrenScrollDragEvent(SelectionPanelEnum panelEnum) {
+    const bool shown = panelEnum == SelectionPanelEnum::All ? isAlubmShow_All : isAlubmShow_Main;
+    if (!shown)
+        return;
+    CheckTextureItem(panelEnum, Dict_TextureItemRecommend, Style::Recommend);
+    CheckTextureItem(panelEnum, Dict_TextureItem, Style::normal);
+}
+
+void Album::CheckTextureItem(SelectionPanelEnum panelEnum, TextureItemDict& tiles, Style style) {
+    const bool main = panelEnum == SelectionPanelEnum::Main;
+    plat::ScrollRect* scroll = (main ? Main_Scroll_AlbumChildren : All_Scroll_AlbumChildren).get();
+    plat::RectTransform* viewport = scroll ? scroll->viewport() : nullptr;
+    if (!viewport)
+        return;
+    const plat::Rectf v = viewport->rect();
+    const bool horizontal = scroll->horizontal();
+    for (auto& [name, tile] : tiles) {
+        if (!tile)
+            continue;
+        plat::GameObject* parent = (main ? tile->main_Parent : tile->all_Parent).get();
+        if (!parent) {
+            tile->TextureItemHide(panelEnum);
+            continue;
+        }
+        const plat::Vec3f local = main ? tile->Main_LocalPosition() : tile->All_LocalPosition();
+        const plat::Vec2f world = parent->transform().localToWorld({local.x, local.y});
+        const std::optional<plat::Vec2f> p =
+            viewport->screenPointToLocal(plat::RectTransform::worldToScreen(world));
+        bool visible = false;
+        if (p && horizontal) {
+            const float xMin = main ? tile->main_rectXMin : tile->all_rectXMin;
+            const float xMax = main ? tile->main_rectXMax : tile->all_rectXMax;
+            visible = within(xMin + p->x, v.x, v.xMax()) || within(xMax + p->x, v.x, v.xMax());
+        } else if (p) {
+            const float yMin = main ? tile->main_rectYMin : tile->all_rectYMin;
+            const float yMax = main ? tile->main_rectYMax : tile->all_rectYMax;
+            visible = within((yMin + p->y) / 2, v.y, v.yMax()) || within((yMax + p->y) / 2, v.y, v.yMax());
+        }
+        if (visible)
+            tile->TextureItemShow(panelEnum, style);
+        else
+            tile->TextureItemHide(panelEnum);
+    }
+}
+
+void Album::CreateSelected() {
+    GlobalControl* gc = GlobalControl::Instance();
+    plat::ScrollRect* page = All_Scroll_AlbumChildren.get();
+    plat::RectTransform* content = page ? page->content() : nullptr;
+    if (!gc || !content) {
+        plat::logError("Album::CreateSelected(" + albumName + "): no All page to put the special entries in");
+        return;
+    }
+    for (int i = 0; i < specialCount; ++i) {
+        plat::GameObject* entry = gc->Spawn(std::string(ObjectsFullName::special), &content->gameObject());
+        if (!entry) {
+            plat::logError("Album::CreateSelected(" + albumName + "): the pool gave no special entry");
+            return;
+        }
+        plat::RectTransform& rect = entry->transform();
+        rect.setAnchorMin({0, 1});
+        rect.setAnchorMax({0, 1});
+        rect.setAnchoredPosition({specialX, specialFirstY - specialStride * static_cast<float>(i)});
+        if (special* s = entry->getComponent<special>())
+            s->Init(i, All_Scroll.get());
+        else
+            plat::logError("Album::CreateSelected: " + std::string(ObjectsFullName::special) +
+                           " has no special component");
+    }
+}
+
+} // namespace Tintora1

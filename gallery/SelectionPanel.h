@@ -1,0 +1,234 @@
+// SelectionPanel.h — the gallery: the picture-selection screen at the bottom of the panel stack.
+//
+// Made once from "UIPanelPrefabs/SelectionPanel" when the app starts and kept for the run.
+// It shows every album of the catalogue three times: a row of the Main presentation
+// ("panel_Main", a vertical list of horizontal tile strips), a page of the All presentation
+// ("panel_All", a horizontal pager of vertical two-column pages) and a button of All's tab
+// strip; index i of the album map, of the rows, of the pages and of List_StyleBtn is the
+// same album. Rows, pages, tabs, banners and tiles are pooled objects; tiles exist only for
+// albums on screen (the visibility passes of the scroll views, every frame).
+//
+// Loading: the built-in catalogue first (views, no tiles), then the advert configuration,
+// whose answer (or failure) decides whether adverts and picture locks are on before any
+// tile is made; then the built-in picture lists, the recommendation list, and the server's
+// catalogue and picture lists on top. A tile hands a picked picture back through the
+// TextureItem hooks, and the screen pushes the colouring or the completed screen.
+//
+// Work split by concern: SelectionPanel.cpp (set-up, lifecycle, back key, audio, routines,
+// hand-over), SelectionPanelLoading.cpp (catalogue, advert configuration, server answers),
+// SelectionPanelViews.cpp (album views, presentations, pager jumps, tabs, visibility pass),
+// SelectionPanelWorks.cpp (the my-works tab and the privacy and feedback buttons, which
+// later work fills in).
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/BasePanel.h"
+#include "app/BtnImagesAsset.h"
+#include "app/ImageRes.h"
+#include "content/AlbumDict.h"
+#include "content/SelectionPanelEnum.h"
+#include "platform/ui.h"
+
+namespace Tintora1 {
+
+class Album;
+class TextureInfo;
+class HistoricalObject;
+class HistoricalTextureItem;
+class VHScrollRect;
+class GlobalControl;
+
+class SelectionPanel : public BasePanel {
+public:
+    SelectionPanel() = default;
+    SelectionPanel(const SelectionPanel&) = delete;
+
+    // Registers the component type "SelectionPanel" for templates.
+    static void Register();
+
+    // Seconds between two banner refreshes while adverts are on.
+    static constexpr int bannerRefreshSeconds = 30;
+    // Seconds between two sweeps of unreferenced assets while the screen is on top.
+    static constexpr double sweepSeconds = 5.0;
+
+    // --- advert configuration ---
+    // The member of "isHasAd" that says whether adverts are on for a store flavour and
+    // variant: "huaweiAds"/"oppoAds"/"vivoAds" for variant 0, the same with "1" for any
+    // other variant; none for any other flavour (the adverts flag is then left alone).
+    static std::optional<std::string> AdsStateKey(std::string_view flavour, int variant);
+    // The build's store flavour and variant (build settings).
+    static std::string_view BuildAdsFlavour();
+    static int BuildAdsVariant();
+    // What the advert configuration document says.
+    struct AdsState {
+        std::optional<bool> isAds; // none when the flavour has no member
+        bool isFirstDay = false;
+    };
+    // Reads the document for the flavour's key; none with the reason when the body is not
+    // a JSON object whose "isHasAd" object holds the members as booleans.
+    static std::optional<AdsState> ReadAdsState(std::string_view json, const std::optional<std::string>& key,
+                                                std::string& why);
+
+    // --- panel lifecycle ---
+    void OnEnter() override;
+    void OnPause() override;
+    void OnResume() override;
+    void OnExit() override;
+    // Releases every tile and the selected-work pictures, and unloads unused assets.
+    void RecyclingResources() override;
+    // Back key: closes the unlock popup when it is open and does nothing else; ignored while
+    // the screen is covered or a picture is being prepared; otherwise asks the host activity
+    // to quit ("QuitGame", or DoExit without an activity). Off Android there is no host to
+    // end the app: DoExit, then the engine is asked to end the run.
+    void GoBack() override;
+
+    // --- handing a picture over (the tiles' hooks) ---
+    void PlayGame(std::shared_ptr<TextureInfo> textureInfo,
+                  std::shared_ptr<HistoricalObject> historicalObject,
+                  std::shared_ptr<plat::Texture> lineDarft);
+    void ShowCompletedPanel(std::shared_ptr<TextureInfo> textureInfo,
+                            std::shared_ptr<HistoricalObject> historicalObject,
+                            std::shared_ptr<plat::Texture> lineDarft);
+
+    // --- audio ---
+    void AudioBtnClick();
+    // Listener of UpDateAudio: shows the audio switch's state on "btn_Audio".
+    void UpdateAudion();
+
+    // --- adverts, for binding to controls (nothing in the app calls them) ---
+    void ShowRewardVideo();
+    void AddBannerAds();
+    void ShowInt();
+
+    // --- catalogue (SelectionPanelLoading.cpp) ---
+    // Built-in catalogue, album views, then the advert configuration request.
+    void LoadAlbumData();
+    void LoadServerAlbumDataCallBack(const std::string& error, const std::string& albumData);
+    void LoadServerTextureItemCallBack(const std::string& error, const std::string& imagesData, Album* album);
+
+    // --- album views and navigation (SelectionPanelViews.cpp) ---
+    // Puts the albums in gallery order, builds the views of albums that have none, and
+    // returns the pager to the featured album.
+    void InjectAlbumScroll();
+    // Gallery order: "精选", then "推荐", then every other album in its previous order. The
+    // map stays the same object (the global control shares it).
+    void arryAlbum();
+    // Switches to All on that album's page (the first page when there is no such album).
+    void GoPanelAll(const std::string& albumName);
+    void GoPanelMain();
+    // Listener of ScrollViewRoll: jumps the pager to page `style` at once and highlights its tab.
+    void ScrollViewRoll(int style, std::string AlbumName);
+    // A tab button was pressed: highlight it, slide the pager to the album's page.
+    void TabBtnClick(const std::string& albumName, plat::GameObject* button);
+    // "btn_Back": undoes a special entry (header hidden, audio button back) and returns to page 0.
+    void BackFromSpecial();
+    // The album visibility pass of one presentation, run by its container every idle frame.
+    void AlbumParentScrollDragEvent(SelectionPanelEnum panelEnum);
+
+    // --- my-works tab, privacy and feedback (SelectionPanelWorks.cpp; filled in by later work) ---
+    void ShowHistoricalAlbum();
+    void HideHistoricalAlbum();
+    void HistoricalTextureItemClick(std::shared_ptr<TextureInfo> textureInfo,
+                                    std::shared_ptr<HistoricalObject> historicalObject,
+                                    std::shared_ptr<plat::Texture> lineDarft,
+                                    std::shared_ptr<plat::Texture> coloring);
+    void SelectedHistoricalDeleteClick();
+    void SelectedHistoricalContinueClick();
+    void SelectedHistoricalShareClick();
+    void SelectedHistoricalCancelClick();
+    // Reads every saved work into the my-works grid.
+    void LoadHistoricalAlbum();
+    void OnShowPrivacyPolicy();
+    void OnShowOpinionClick();
+    // First run (preference "privacy" still 0): the privacy screen shows.
+    void ShowPrivacyPolicyOnFirstRun();
+
+    // The tab button of an album's page, null when the album has none.
+    plat::GameObject* TabButtonOf(const std::string& albumName) const;
+    // The highlighted tab button, null when none was highlighted yet.
+    plat::GameObject* HighlightedTab() const { return lastClickBtn.get(); }
+    // Whether the banner refresh routine runs, and the sweep.
+    bool IsBannerRefreshRunning() const { return isRoutineRunning(bannerRoutine); }
+    bool IsSweepRunning() const { return isRoutineRunning(sweepRoutine); }
+
+    void readProperties(const nlohmann::json& properties, plat::TemplateContext& ctx) override;
+    void remapReferences(const plat::ReferenceMap& map) override;
+
+    // --- state, in the screen's terms ---
+    plat::Ref<plat::GameObject> privacyPolicyMgr; // the privacy screen (assigned in the layout)
+    plat::Ref<plat::GameObject> opinionMgr;       // the feedback screen (assigned in the layout)
+    plat::Ref<plat::Button> btn_yiJian, btn_yinsi;
+    plat::Ref<plat::GameObject> panel_Main;
+    plat::Ref<VHScrollRect> panel_Main_Scroll_AlbumParent;
+    bool isPanelMainShow = false;
+    plat::Ref<plat::ScrollRect> panel_All_Scroll_HistoricalAlbum;
+    bool isHistoricalAlbumShow = false;
+    plat::Ref<plat::GameObject> panel_SelectedHistoricalPanel;
+    std::shared_ptr<TextureInfo> selectedHistoricalTextureItem_TextureInfo;
+    std::shared_ptr<HistoricalObject> selectedHistoricalTextureItem_HistoricalObject;
+    std::shared_ptr<plat::Texture> selectedHistoricalTextureItem_LineDarft;
+    plat::Ref<plat::GameObject> panel_All;
+    plat::Ref<VHScrollRect> panel_All_Scroll_AlbumParent;
+    bool isPanelAllShow = false;
+    plat::Ref<plat::ScrollRect> panel_All_Btn_Scroll;
+    plat::Ref<plat::ScrollRect> panel_All_Scroll_Up_View;
+    plat::Ref<plat::GameObject> lastClickBtn; // the highlighted tab button
+    std::string lastClickBtn_AlbumName;       // whose images that button shows
+    AlbumDict* dict_Album = nullptr;          // the global control's album map
+    std::shared_ptr<ImageRes> imageRes;
+    std::vector<std::shared_ptr<HistoricalTextureItem>> list_HistoricalTextureItem;
+    BtnImagesTable dict_BtnImagesAsset;
+    plat::RoutineHandle sweepRoutine;
+    bool isUpdateAlbumShow = false;
+    std::vector<plat::Ref<plat::GameObject>> List_StyleBtn; // tab buttons; index = pager page
+    int bannerTime = bannerRefreshSeconds;
+
+protected:
+    // Creation: finds the objects, binds the buttons, installs the tiles' hooks and listens.
+    void awake() override;
+    // First frame: button images, the audio button, then the catalogue.
+    void start() override;
+    void onDestroy() override;
+
+private:
+    // The global control: the one handed over by the stack, else the app's.
+    GlobalControl* Control() const;
+
+    // Routines: the unreferenced-asset sweep (at most one runs) and the banner refresh.
+    plat::Routine UnloadSweep();
+    plat::Routine jishiBanner();
+    void RestartSweep();
+    void StopSweep();
+    void StopListening();
+
+    // The advert configuration's answer, then the tiles (built-in picture lists, recommendations).
+    void LoadAdsStateCallBack(const std::string& error, const std::string& body);
+    void ApplyAdsState(const std::string& error, const std::string& body);
+
+    // Builds the Main row, the All page and the tab of one album that has none.
+    void BuildAlbumViews(const std::shared_ptr<Album>& album);
+    // Puts rows, pages and tabs (and List_StyleBtn) into the album map's order.
+    void MatchViewOrder();
+    void ShowBanners();
+    // The sprite of a button record, none when the record or its sprite is missing.
+    std::shared_ptr<plat::Sprite> RecordSprite(const std::string& recordName, bool on) const;
+    // Sets a tab button's image to a record's sprite and sizes it natively.
+    void SetTabImage(plat::GameObject* button, const std::string& recordName, bool on) const;
+    // Reverts the highlighted tab to the off image of the album whose images it shows.
+    void RevertHighlightedTab();
+    // The VHScrollRect of an album's strip or page.
+    static VHScrollRect* StripOf(const Album& album, SelectionPanelEnum panelEnum);
+
+    plat::Ref<plat::GameObject> btn_Audio, btn_Back, btn_Moregame, styleBg;
+    plat::Ref<plat::RawImage> selected_LineDarft, selected_Coloring; // the selected-work panel's pictures
+    std::vector<std::pair<std::string, plat::Ref<plat::GameObject>>> albumTabs_; // album name → its tab
+    plat::RoutineHandle bannerRoutine;
+    bool listening_ = false;
+};
+
+} // namespace Tintora1

@@ -1,0 +1,332 @@
+// SelectionPanel: the album views (Main rows, All pages, tabs), the two presentations, the
+// pager jumps and tab highlighting, and the album visibility pass.
+#include "gallery/SelectionPanel.h"
+
+#include "app/GlobalControl.h"
+#include "content/Album.h"
+#include "content/ObjectsFullName.h"
+#include "gallery/VHScrollRect.h"
+#include "platform/log.h"
+
+namespace Tintora1 {
+
+namespace {
+
+plat::GameObject* contentOf(plat::ScrollRect* scroll) {
+    plat::RectTransform* content = scroll ? scroll->content() : nullptr;
+    return content ? &content->gameObject() : nullptr;
+}
+
+bool within(float low, float high, float value) {
+    return low <= value && value <= high;
+}
+
+// Runs the album's own tile work for one presentation, while the album is still there.
+VHScrollRect::DragEvent tileCheckOf(const std::shared_ptr<Album>& album) {
+    return [weak = std::weak_ptr<Album>(album)](SelectionPanelEnum panelEnum) {
+        if (std::shared_ptr<Album> a = weak.lock())
+            a->AlbumChildrenScrollDragEvent(panelEnum);
+    };
+}
+
+} // namespace
+
+VHScrollRect* SelectionPanel::StripOf(const Album& album, SelectionPanelEnum panelEnum) {
+    plat::ScrollRect* view = panelEnum == SelectionPanelEnum::Main ? album.Main_Scroll_AlbumChildren.get()
+                                                                   : album.All_Scroll_AlbumChildren.get();
+    return dynamic_cast<VHScrollRect*>(view);
+}
+
+plat::GameObject* SelectionPanel::TabButtonOf(const std::string& albumName) const {
+    for (const auto& [name, tab] : albumTabs_)
+        if (name == albumName)
+            return tab.get();
+    return nullptr;
+}
+
+// --- album order and views ---
+
+void SelectionPanel::arryAlbum() {
+    if (!dict_Album)
+        return;
+    const std::vector<AlbumDict::Entry> entries(dict_Album->begin(), dict_Album->end());
+    dict_Album->clear();
+    for (const char* fixed : {Album::featuredName, Album::recommendedName})
+        for (const auto& [name, album] : entries)
+            if (name == fixed)
+                dict_Album->insert(name, album);
+    for (const auto& [name, album] : entries)
+        dict_Album->insert(name, album); // the two fixed ones are in already and stay where they are
+}
+
+void SelectionPanel::InjectAlbumScroll() {
+    if (!dict_Album)
+        return;
+    arryAlbum();
+    std::vector<std::shared_ptr<Album>> albums;
+    for (auto& [name, album] : *dict_Album)
+        if (album)
+            albums.push_back(album);
+    for (const std::shared_ptr<Album>& album : albums)
+        BuildAlbumViews(album);
+    MatchViewOrder();
+    GoPanelAll(Album::featuredName);
+}
+
+void SelectionPanel::BuildAlbumViews(const std::shared_ptr<Album>& albumPtr) {
+    GlobalControl* gc = Control();
+    Album& album = *albumPtr;
+    if (!gc)
+        return;
+    const plat::Ref<SelectionPanel> self(this);
+    const std::string albumName = album.albumName;
+
+    VHScrollRect* list = panel_Main_Scroll_AlbumParent.get();
+    if (!StripOf(album, SelectionPanelEnum::Main) && list) {
+        plat::GameObject* row = gc->Spawn(std::string(ObjectsFullName::item_AlbumObject), contentOf(list));
+        VHScrollRect* strip = nullptr;
+        if (row) {
+            if (plat::GameObject* name = row->findChild("img_AlbumName"))
+                if (plat::UiImage* image = name->getComponent<plat::UiImage>())
+                    if (std::shared_ptr<plat::Sprite> sprite = RecordSprite(albumName, true))
+                        image->setSprite(std::move(sprite));
+            if (plat::GameObject* go = row->findChild("btn_GotoPanelAll"))
+                if (plat::Button* button = go->getComponent<plat::Button>()) {
+                    button->removeAllListeners();
+                    button->addListener([self, albumName] {
+                        if (SelectionPanel* panel = self.get())
+                            panel->GoPanelAll(albumName);
+                    });
+                }
+            plat::GameObject* children = row->findChild("scroll_Children");
+            strip = children ? children->getComponent<VHScrollRect>() : nullptr;
+        }
+        if (strip) {
+            album.SetPanel_Main_Scroll_AlbumChildren(strip);
+            strip->SetAsChildren(SelectionPanelEnum::Main, list);
+            strip->InjectScroll_ChildrenDragEvent(tileCheckOf(albumPtr));
+        } else {
+            plat::logError("SelectionPanel: no Main row for \"" + albumName + "\" (" +
+                           std::string(ObjectsFullName::item_AlbumObject) + " without scroll_Children)");
+        }
+    }
+
+    VHScrollRect* pager = panel_All_Scroll_AlbumParent.get();
+    if (StripOf(album, SelectionPanelEnum::All) || !pager)
+        return;
+    plat::GameObject* pageObject = gc->Spawn(std::string(ObjectsFullName::scroll_Children), contentOf(pager));
+    VHScrollRect* page = pageObject ? pageObject->getComponent<VHScrollRect>() : nullptr;
+    if (!page) {
+        plat::logError("SelectionPanel: no All page for \"" + albumName + "\" (" +
+                       std::string(ObjectsFullName::scroll_Children) + ")");
+        return;
+    }
+    album.SetPanel_All_Scroll_AlbumChildren(page);
+    album.SetPanel_All(panel_All.get());
+    page->SetAsChildren(SelectionPanelEnum::All, pager);
+    page->InjectScroll_ChildrenDragEvent(tileCheckOf(albumPtr));
+
+    plat::GameObject* tab =
+        gc->Spawn(std::string(ObjectsFullName::btn_SlideToAlbum), contentOf(panel_All_Btn_Scroll.get()));
+    if (!tab) {
+        plat::logError("SelectionPanel: no tab button for \"" + albumName + "\" (" +
+                       std::string(ObjectsFullName::btn_SlideToAlbum) + ")");
+        return;
+    }
+    SetTabImage(tab, albumName, false);
+    const bool featured = albumName == Album::featuredName;
+    if (plat::GameObject* marker = tab->findChild("Image"))
+        marker->setActive(featured);
+    if (featured)
+        album.CreateSelected();
+    if (plat::Button* button = tab->getComponent<plat::Button>()) {
+        button->removeAllListeners();
+        const plat::Ref<plat::GameObject> tabRef(tab);
+        button->addListener([self, albumName, tabRef] {
+            if (SelectionPanel* panel = self.get())
+                panel->TabBtnClick(albumName, tabRef.get());
+        });
+    }
+    List_StyleBtn.emplace_back(tab);
+    albumTabs_.emplace_back(albumName, tab);
+}
+
+void SelectionPanel::MatchViewOrder() {
+    // Views are added at the end; a fixed album that arrives late must still sit first.
+    List_StyleBtn.clear();
+    size_t row = 0, page = 0;
+    for (auto& [name, album] : *dict_Album) {
+        if (!album)
+            continue;
+        if (VHScrollRect* strip = StripOf(*album, SelectionPanelEnum::Main))
+            if (plat::GameObject* rowObject = strip->gameObject().parent())
+                rowObject->setSiblingIndex(row++);
+        VHScrollRect* pageView = StripOf(*album, SelectionPanelEnum::All);
+        plat::GameObject* tab = TabButtonOf(name);
+        if (pageView && tab) {
+            pageView->gameObject().setSiblingIndex(page);
+            tab->setSiblingIndex(page);
+            List_StyleBtn.emplace_back(tab);
+            ++page;
+        }
+    }
+}
+
+// --- presentations ---
+
+void SelectionPanel::GoPanelAll(const std::string& albumName) {
+    if (dict_Album)
+        for (auto& [name, album] : *dict_Album)
+            if (album)
+                album->AlbumHide(SelectionPanelEnum::Main);
+    isPanelMainShow = false;
+    isPanelAllShow = true;
+    if (plat::GameObject* main = panel_Main.get())
+        main->setActive(false);
+    if (plat::GameObject* all = panel_All.get())
+        all->setActive(true);
+    // Pages and tabs added this frame need their places before the pager can go to one.
+    plat::rebuildLayouts(engine());
+
+    VHScrollRect* pager = panel_All_Scroll_AlbumParent.get();
+    if (pager && !List_StyleBtn.empty()) {
+        std::shared_ptr<Album>* album = dict_Album ? dict_Album->find(albumName) : nullptr;
+        VHScrollRect* page = album && *album ? StripOf(**album, SelectionPanelEnum::All) : nullptr;
+        if (page) {
+            pager->SlideToPage(page, false);
+        } else {
+            plat::logWarning("SelectionPanel: no album \"" + albumName +
+                             "\"; the pager shows its first page");
+            pager->SlideToPageIndex(0, false);
+        }
+    }
+    ShowBanners();
+}
+
+void SelectionPanel::ShowBanners() {
+    plat::GameObject* strip = contentOf(panel_All_Scroll_Up_View.get());
+    GlobalControl* gc = Control();
+    if (!strip || !gc || strip->childCount() > 0)
+        return;
+    for (size_t i = 0; i < 3; ++i) {
+        plat::GameObject* banner = gc->Spawn(std::string(ObjectsFullName::scroll_Up_view), strip);
+        plat::UiImage* image = banner ? banner->getComponent<plat::UiImage>() : nullptr;
+        if (image && imageRes && i < imageRes->Sprite_ScrollUp.size() && imageRes->Sprite_ScrollUp[i])
+            image->setSprite(imageRes->Sprite_ScrollUp[i]);
+    }
+}
+
+void SelectionPanel::GoPanelMain() {
+    if (dict_Album)
+        for (auto& [name, album] : *dict_Album)
+            if (album)
+                album->AlbumHide(SelectionPanelEnum::All);
+    isPanelMainShow = true;
+    isPanelAllShow = false;
+    if (plat::GameObject* main = panel_Main.get())
+        main->setActive(true);
+    if (plat::GameObject* all = panel_All.get())
+        all->setActive(false);
+}
+
+// --- tabs and pager jumps ---
+
+void SelectionPanel::SetTabImage(plat::GameObject* button, const std::string& recordName, bool on) const {
+    plat::UiImage* image = button ? button->getComponent<plat::UiImage>() : nullptr;
+    if (!image)
+        return;
+    if (std::shared_ptr<plat::Sprite> sprite = RecordSprite(recordName, on))
+        image->setSprite(std::move(sprite));
+    image->setNativeSize();
+}
+
+void SelectionPanel::RevertHighlightedTab() {
+    if (plat::GameObject* previous = lastClickBtn.get())
+        SetTabImage(previous, lastClickBtn_AlbumName, false);
+}
+
+void SelectionPanel::TabBtnClick(const std::string& albumName, plat::GameObject* button) {
+    if (!button)
+        return;
+    RevertHighlightedTab();
+    SetTabImage(button, albumName, true);
+    lastClickBtn = button;
+    lastClickBtn_AlbumName = albumName;
+    std::shared_ptr<Album>* album = dict_Album ? dict_Album->find(albumName) : nullptr;
+    VHScrollRect* page = album && *album ? StripOf(**album, SelectionPanelEnum::All) : nullptr;
+    if (VHScrollRect* pager = panel_All_Scroll_AlbumParent.get(); pager && page)
+        pager->SlideToPage(page, true);
+    if (GlobalControl* gc = Control())
+        gc->cutlastClickBtn_AlbumName = albumName;
+}
+
+void SelectionPanel::ScrollViewRoll(int style, std::string AlbumName) {
+    if (style < 0 || static_cast<size_t>(style) >= List_StyleBtn.size() || !List_StyleBtn[style]) {
+        plat::logWarning("SelectionPanel::ScrollViewRoll: no page " + std::to_string(style) + " (there are " +
+                         std::to_string(List_StyleBtn.size()) + "); the pager stays");
+        return;
+    }
+    RevertHighlightedTab();
+    plat::GameObject* tab = List_StyleBtn[static_cast<size_t>(style)].get();
+    SetTabImage(tab, AlbumName, true);
+    lastClickBtn = tab;
+    lastClickBtn_AlbumName = AlbumName;
+    // The jump presses the page's own tab, which leaves it highlighted with its own image.
+    if (VHScrollRect* pager = panel_All_Scroll_AlbumParent.get())
+        pager->SlideToPageIndex(style, false);
+    if (plat::GameObject* highlighted = lastClickBtn.get())
+        if (plat::UiImage* image = highlighted->getComponent<plat::UiImage>())
+            image->setNativeSize();
+}
+
+void SelectionPanel::BackFromSpecial() {
+    if (plat::GameObject* o = btn_Audio.get())
+        o->setActive(true);
+    if (plat::GameObject* o = btn_Moregame.get())
+        o->setActive(false);
+    if (plat::GameObject* o = btn_Back.get())
+        o->setActive(false);
+    if (plat::GameObject* o = styleBg.get())
+        o->setActive(false);
+    ScrollViewRoll(0, Album::featuredName);
+}
+
+// --- album visibility pass ---
+
+void SelectionPanel::AlbumParentScrollDragEvent(SelectionPanelEnum panelEnum) {
+    if (!isUpdateAlbumShow || !dict_Album)
+        return;
+    const bool main = panelEnum == SelectionPanelEnum::Main;
+    if (main ? !isPanelMainShow : !isPanelAllShow)
+        return;
+    VHScrollRect* container = main ? panel_Main_Scroll_AlbumParent.get() : panel_All_Scroll_AlbumParent.get();
+    plat::RectTransform* viewport = container ? container->viewport() : nullptr;
+    if (!viewport)
+        return;
+    const plat::Rectf v = viewport->rect();
+    for (auto& [name, album] : *dict_Album) {
+        VHScrollRect* strip = album ? StripOf(*album, panelEnum) : nullptr;
+        plat::GameObject* r = strip ? (main ? strip->gameObject().parent() : &strip->gameObject()) : nullptr;
+        if (!r)
+            continue;
+        const std::optional<plat::Vec2f> p =
+            viewport->screenPointToLocal(plat::RectTransform::worldToScreen(r->transform().position()));
+        if (!p)
+            continue;
+        const plat::Rectf own = r->transform().rect();
+        bool onScreen;
+        if (container->isHorizontal) {
+            const float e1 = (p->x + own.x) / 2, e2 = (p->x + own.xMax()) / 2;
+            onScreen = within(v.x, v.xMax(), e1) || within(v.x, v.xMax(), e2);
+        } else {
+            const float e1 = (p->y + own.y) / 5, e2 = (p->y + own.yMax()) / 5;
+            onScreen = within(v.y, v.yMax(), e1) || within(v.y, v.yMax(), e2);
+        }
+        if (onScreen)
+            album->AlbumShow(panelEnum);
+        else
+            album->AlbumHide(panelEnum);
+    }
+}
+
+} // namespace Tintora1
