@@ -16,7 +16,9 @@ plat::Routine ClearCache(PrefsManager* prefs, plat::Fetcher* fetcher, std::strin
     }
     const std::string address = ContentAddress::ClearCacheDate(packageId);
     std::shared_ptr<plat::FetchRequest> request = fetcher->get(address);
-    co_await plat::waitForFetch(request);
+    // A named wait: GCC 12 can free a temporary awaiter built inside the co_await operand.
+    plat::WaitAwaiter fetched = plat::waitForFetch(request);
+    co_await fetched;
     if (!request->ok()) {
         plat::logError("ClearCache " + address + ": " + request->error());
         co_return;

@@ -5,7 +5,6 @@
 #include "platform/log.h"
 #include "platform/resources.h"
 
-#include <algorithm>
 #include <utility>
 
 namespace Tintora1 {
@@ -28,11 +27,18 @@ std::shared_ptr<plat::FetchRequest> readCacheFile(plat::Fetcher* fetcher, const 
     return fetcher->get("file://" + cacheFile, options);
 }
 
+// Images are decoded on the fetch thread: a body that is no whole PNG (cut short, an error
+// page) fails there, so it is never taken for the picture or cached.
 std::shared_ptr<plat::FetchRequest> download(plat::Fetcher* fetcher, const std::string& address,
                                              bool decodeImage = false) {
     plat::FetchOptions options;
     options.decodeImage = decodeImage;
     return fetcher->get(address, options);
+}
+
+// The caller logs and abandons its action; this line names the address it cannot know.
+void logFailure(const char* what, const std::string& address, const std::string& error) {
+    plat::logWarning(std::string("ResourceLoaderManager::") + what + " " + address + ": " + error);
 }
 
 // The answer has been given already, so a failure here only costs the next load a download.
@@ -49,23 +55,26 @@ void writeCache(const std::string& address, std::string_view text) {
     writeCache(address, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-bool isPng(std::span<const uint8_t> bytes) {
-    static constexpr uint8_t signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-    return bytes.size() >= sizeof signature && std::equal(signature, signature + sizeof signature, bytes.begin());
-}
-
 std::shared_ptr<plat::Texture> textureOf(const plat::FetchRequest& request) {
     return request.ok() ? plat::Texture::fromImage(request.image()) : nullptr;
 }
 
-plat::Routine plainFetch(plat::Fetcher* fetcher, std::string path, ResourceLoaderManager::TextCallBack callBack) {
+// Waits below are named locals: GCC 12 can free a temporary awaiter (and the request it
+// holds) too early when it is built inside the co_await operand.
+
+plat::Routine plainFetch(plat::Fetcher* fetcher, std::string path, const char* what,
+                         ResourceLoaderManager::TextCallBack callBack) {
     co_await plat::nextFrame();
     if (path.empty()) {
         callBack(emptyAddress, noText);
         co_return;
     }
     std::shared_ptr<plat::FetchRequest> request = download(fetcher, path);
-    co_await plat::waitForFetch(request);
+    plat::WaitAwaiter fetched = plat::waitForFetch(request);
+    co_await fetched;
+    if (!request->ok()) {
+        logFailure(what, path, request->error());
+    }
     callBack(request->error(), request->text());
 }
 
@@ -77,7 +86,11 @@ plat::Routine albumFetch(plat::Fetcher* fetcher, std::string path, Album* album,
         co_return;
     }
     std::shared_ptr<plat::FetchRequest> request = download(fetcher, path);
-    co_await plat::waitForFetch(request);
+    plat::WaitAwaiter fetched = plat::waitForFetch(request);
+    co_await fetched;
+    if (!request->ok()) {
+        logFailure("LoadServerTextureItem", path, request->error());
+    }
     callBack(request->error(), request->text(), album);
 }
 
@@ -89,7 +102,11 @@ plat::Routine completeTextureFetch(plat::Fetcher* fetcher, std::string path,
         co_return;
     }
     std::shared_ptr<plat::FetchRequest> request = download(fetcher, path, true);
-    co_await plat::waitForFetch(request);
+    plat::WaitAwaiter fetched = plat::waitForFetch(request);
+    co_await fetched;
+    if (!request->ok()) {
+        logFailure("ServerLoadCompleteTexture", path, request->error());
+    }
     callBack(request->error(), textureOf(*request));
 }
 
@@ -111,18 +128,25 @@ plat::Routine textureInfo(plat::Fetcher* fetcher, std::string path_local, std::s
     co_await plat::nextFrame();
     if (plat::fs::fileExists(cacheFile)) {
         std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile);
-        co_await plat::waitForFetch(cached);
+        plat::WaitAwaiter read = plat::waitForFetch(cached);
+        co_await read;
+        if (!cached->ok()) {
+            logFailure("LoadTextureInfo", cacheFile, cached->error());
+        }
         callBack(cached->error(), cached->text());
         co_return;
     }
     std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_Server);
-    co_await plat::waitForFetch(request);
+    plat::WaitAwaiter fetched = plat::waitForFetch(request);
+    co_await fetched;
     if (!request->ok()) {
+        logFailure("LoadTextureInfo", path_Server, request->error());
         callBack(request->error(), request->text());
         co_return;
     }
     std::string document, error;
     if (!ResourceLoaderManager::ExtractArchive(request->bytes(), document, error)) {
+        logFailure("LoadTextureInfo", path_Server, error);
         callBack(error, request->text());
         co_return;
     }
@@ -132,6 +156,7 @@ plat::Routine textureInfo(plat::Fetcher* fetcher, std::string path_local, std::s
 
 plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_json, std::string path_svg,
                                     std::string path_recolor, ResourceLoaderManager::PureVectorCallBack callBack) {
+    constexpr const char* what = "LoadPureVectorTextureInfo";
     co_await plat::nextFrame();
     // The region array, then the SVG: both archives of one document, cached as text.
     std::string documents[2];
@@ -145,21 +170,26 @@ plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_jso
         const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path);
         if (plat::fs::fileExists(cacheFile)) {
             std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile);
-            co_await plat::waitForFetch(cached);
+            plat::WaitAwaiter read = plat::waitForFetch(cached);
+            co_await read;
             if (!cached->ok()) {
+                logFailure(what, cacheFile, cached->error());
                 callBack(cached->error(), noText, noText, noBytes);
                 co_return;
             }
             documents[part] = cached->text();
         } else {
             std::shared_ptr<plat::FetchRequest> request = download(fetcher, path);
-            co_await plat::waitForFetch(request);
+            plat::WaitAwaiter fetched = plat::waitForFetch(request);
+            co_await fetched;
             if (!request->ok()) {
+                logFailure(what, path, request->error());
                 callBack(request->error(), noText, noText, noBytes);
                 co_return;
             }
             std::string error;
             if (!ResourceLoaderManager::ExtractArchive(request->bytes(), documents[part], error)) {
+                logFailure(what, path, error);
                 callBack(error, noText, noText, noBytes);
                 co_return;
             }
@@ -176,8 +206,10 @@ plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_jso
     const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path_recolor);
     if (plat::fs::fileExists(cacheFile)) {
         std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile);
-        co_await plat::waitForFetch(cached);
+        plat::WaitAwaiter read = plat::waitForFetch(cached);
+        co_await read;
         if (!cached->ok()) {
+            logFailure(what, cacheFile, cached->error());
             callBack(cached->error(), noText, noText, noBytes);
             co_return;
         }
@@ -185,20 +217,19 @@ plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_jso
         callBack(noText, documents[0], documents[1], std::vector<uint8_t>(bytes.begin(), bytes.end()));
         co_return;
     }
-    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_recolor);
-    co_await plat::waitForFetch(request);
+    // Decoded once on the fetch thread only to prove it whole: a map cut short (or a portal's
+    // page answered with 200) would otherwise pass for the picture and stay cached until the
+    // next cache expiry.
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_recolor, true);
+    plat::WaitAwaiter fetched = plat::waitForFetch(request);
+    co_await fetched;
     if (!request->ok()) {
+        logFailure(what, path_recolor, request->error());
         callBack(recolorFailed + request->error(), noText, noText, noBytes);
         co_return;
     }
     const std::span<const uint8_t> bytes = request->bytes();
-    if (isPng(bytes)) {
-        writeCache(path_recolor, bytes);
-    } else {
-        // A proxy's or portal's page answered with 200 would otherwise stay cached until the
-        // next cache expiry; the caller still gets the bytes and finds out on decoding.
-        plat::logWarning("ResourceLoaderManager: recolour map " + path_recolor + " is no PNG, not cached");
-    }
+    writeCache(path_recolor, bytes);
     callBack(noText, documents[0], documents[1], std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
@@ -223,14 +254,19 @@ plat::Routine lineDraft(plat::Fetcher* fetcher, std::string path_local, std::str
     co_await plat::nextFrame();
     if (plat::fs::fileExists(cacheFile)) {
         std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile, true);
-        co_await plat::waitForFetch(cached);
+        plat::WaitAwaiter read = plat::waitForFetch(cached);
+        co_await read;
+        if (!cached->ok()) {
+            logFailure("LoadLineDarft", cacheFile, cached->error());
+        }
         callBack(cached->error(), textureOf(*cached));
         co_return;
     }
-    // Decoding on the fetch thread also keeps a body that is no PNG out of the cache.
     std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_Server, true);
-    co_await plat::waitForFetch(request);
+    plat::WaitAwaiter fetched = plat::waitForFetch(request);
+    co_await fetched;
     if (!request->ok()) {
+        logFailure("LoadLineDarft", path_Server, request->error());
         callBack(request->error(), nullptr);
         co_return;
     }
@@ -245,6 +281,10 @@ ResourceLoaderManager::ResourceLoaderManager(GlobalControl* globalControl, plat:
                                              plat::Fetcher* fetcher)
     : BaseManager(globalControl), routineHost_(routineHost), fetcher_(fetcher ? fetcher : &plat::appFetcher()) {}
 
+void ResourceLoaderManager::Init() {
+    plat::fs::removeLeftoverTemporaries(CacheFolder());
+}
+
 bool ResourceLoaderManager::Start(plat::Routine routine, const char* what) {
     plat::Behaviour* host = routineHost_.get();
     if (!host) {
@@ -255,7 +295,8 @@ bool ResourceLoaderManager::Start(plat::Routine routine, const char* what) {
 }
 
 void ResourceLoaderManager::LoadServerAlbumData(std::string path, TextCallBack callBack) {
-    Start(plainFetch(fetcher_, std::move(path), std::move(callBack)), "LoadServerAlbumData");
+    Start(plainFetch(fetcher_, std::move(path), "LoadServerAlbumData", std::move(callBack)),
+          "LoadServerAlbumData");
 }
 
 void ResourceLoaderManager::LoadServerTextureItem(std::string path, Album* album, AlbumTextCallBack callBack) {
@@ -263,7 +304,7 @@ void ResourceLoaderManager::LoadServerTextureItem(std::string path, Album* album
 }
 
 void ResourceLoaderManager::LoadAdsState(std::string path, TextCallBack callBack) {
-    Start(plainFetch(fetcher_, std::move(path), std::move(callBack)), "LoadAdsState");
+    Start(plainFetch(fetcher_, std::move(path), "LoadAdsState", std::move(callBack)), "LoadAdsState");
 }
 
 void ResourceLoaderManager::ServerLoadCompleteTexture(std::string path, TextureCallBack callBack) {

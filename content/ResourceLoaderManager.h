@@ -6,16 +6,19 @@
 // status as "HTTP 404", curl's text for a dead server) passed on unchanged, plus the
 // loader's: "Unzip the zip file failed." (no entry, or an empty or directory first entry),
 // "Unzip the zip file failed:" + the reader's text (a damaged archive), "recolorpng" + the
-// fetch error (a recolour map that did not download), and "empty address" for an address
-// that a refused name left empty.
+// fetch error (a recolour map that did not download or is no whole PNG), and "empty
+// address" for an address that a refused name left empty. Every failure is also logged
+// as a warning naming the address ("ResourceLoaderManager::LoadTextureInfo ADDRESS: ERROR");
+// the caller logs its own line and abandons its action. A failed download never reaches
+// the cache: images (line drawings, finished pictures, recolour maps) must decode as PNG
+// and archives must extract before anything is written.
 //
 // Picture data is cached under R + "/Cache/" (R the data directory), one file per server
 // address, named by the MD5 of the address exactly as requested: texture-info and SVG
 // archives as their extracted document text, recolour maps and line drawings as the PNG
-// bytes (a recolour map only when it is a PNG at all). A cache file is used whenever it
-// exists — cache expiry (CacheExpiry.h) is what renews it — and is read through the fetch
-// facility like a download. Catalogue documents, the advert configuration and
-// finished-picture images are fetched afresh every time.
+// bytes. A cache file is used whenever it exists — cache expiry (CacheExpiry.h) is what
+// renews it — and is read through the fetch facility like a download. Catalogue documents,
+// the advert configuration and finished-picture images are fetched afresh every time.
 // Built-in copies (raster texture info, line drawings) win over cache and server.
 //
 // Every operation runs as a routine on the routine host given at construction (the global
@@ -57,6 +60,9 @@ public:
     // (plat::appFetcher() when null).
     ResourceLoaderManager(GlobalControl* globalControl, plat::Behaviour* routineHost,
                           plat::Fetcher* fetcher = nullptr);
+
+    // Removes the temporary files of cache writes that a crash cut off.
+    void Init() override;
 
     // Catalogue document or picture list, never cached.
     void LoadServerAlbumData(std::string path, TextCallBack callBack);

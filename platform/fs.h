@@ -8,9 +8,11 @@
 // Every path argument is either absolute (used as it is, as callers that build
 // "root + /Cache/..." do) or relative to the root; a relative path that climbs out of
 // the root with ".." is refused. Writes are atomic: the bytes go to a temporary file in
-// the same folder, are flushed to the disk and then renamed over the target, so a
-// crash leaves the old file or the new one, never a part. Failures return false with
-// an error text that names the path; nothing here throws.
+// the same folder (".NAME.tmpPID-N"), are flushed to the disk and then renamed over the
+// target, and the folder is flushed too, so a crash leaves the old file or the new one,
+// never a part. A crash can leave the temporary file behind: listings skip it and
+// removeLeftoverTemporaries clears it at the next start. Failures return false with an
+// error text that names the path; nothing here throws.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +41,8 @@ bool resolve(std::string_view path, std::string& absolute, std::string& error);
 bool fileExists(std::string_view path);
 bool folderExists(std::string_view path);
 
-// Creates the folder and any missing parents; true when it exists afterwards.
+// Creates the folder and any missing parents (flushing the new entries to the disk);
+// true when it exists afterwards.
 bool createFolders(std::string_view path, std::string& error);
 
 // Replaces (or creates) the file with the bytes, atomically. The folder must exist.
@@ -56,8 +59,17 @@ bool deleteFile(std::string_view path, std::string& error);
 // Deletes a folder with everything in it; false when it does not exist or cannot be removed.
 bool deleteFolder(std::string_view path, std::string& error);
 
-// The absolute paths of the regular files directly in a folder, sorted by name.
-// False when the folder does not exist or cannot be read.
+// The absolute paths of the regular files directly in a folder, sorted by name, without
+// the temporary files of writes. False when the folder does not exist or cannot be read.
 bool listFiles(std::string_view folder, std::vector<std::string>& paths, std::string& error);
+
+// Whether a file name is that of a write's temporary file (".NAME.tmpPID-N").
+bool isTemporaryName(std::string_view fileName);
+
+// Deletes the temporary files that interrupted writes left in a folder: those whose
+// writing process has ended, and any older than ten minutes (no write takes that long).
+// forFile limits it to the temporaries of that file name. Answers how many were removed
+// (logged); a missing folder has none.
+int removeLeftoverTemporaries(std::string_view folder, std::string_view forFile = {});
 
 } // namespace plat::fs

@@ -14,15 +14,18 @@
 //   was asked for.
 // - TLS is always verified against the system CA store, plus an extra CA file when set
 //   (private servers, tests).
-// - Time-outs (FetchOptions): connecting 10 s; a transfer whose speed (curl's average
-//   over its last few seconds) stays below 1 byte/s for 20 s is abandoned. There is no
+// - Limits (FetchLimits, per fetcher; a request may name its own in FetchOptions):
+//   connecting 10 s; a transfer whose speed (curl's average over its last few seconds)
+//   stays below 1 byte/s for 20 s is abandoned; a body past 64 MiB fails. There is no
 //   limit on the total time of a transfer that keeps moving.
 // - file:/// addresses take the raw absolute path after "file://" (spaces, "%" and UTF-8
 //   as they are; the facility percent-encodes them for curl). In web addresses only
 //   spaces, control and non-ASCII bytes are percent-encoded; "%XX" there stays as written.
 // - Dropping the last reference to a request cancels its transfer.
 //
-// In routines: `auto request = appFetcher().get(url); co_await waitForFetch(request);`
+// In routines: `auto request = appFetcher().get(url); WaitAwaiter fetched = waitForFetch(request);
+// co_await fetched;` — a named wait: GCC 12 can free a temporary awaiter built inside the
+// co_await operand (and the request it holds) too early.
 // The app polls the fetcher by calling pollFetcherEachFrame(engine) once at start-up.
 #pragma once
 
@@ -33,6 +36,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -40,11 +44,19 @@
 
 namespace plat {
 
-struct FetchOptions {
+// What a fetcher allows every request it starts (Fetcher::setLimits).
+struct FetchLimits {
     long connectTimeoutMs = 10000;          // milliseconds to establish the connection
     long stallSeconds = 20;                 // abandon after this long below 1 byte/s
     size_t maxBodyBytes = size_t{64} << 20; // a longer body fails the request
-    bool decodeImage = false;               // also decode the body as PNG on the worker thread
+};
+
+// One request's wishes; an unset limit is the fetcher's.
+struct FetchOptions {
+    std::optional<long> connectTimeoutMs;
+    std::optional<long> stallSeconds;
+    std::optional<size_t> maxBodyBytes;
+    bool decodeImage = false; // also decode the body as PNG on the worker thread
 };
 
 class FetchJob; // the worker thread's side of a request
@@ -100,6 +112,11 @@ public:
 
     // Number of requests started and not yet handed over (still wanted by someone).
     size_t pending() const;
+
+    // The limits of requests started afterwards (a lower stall time or body ceiling lets
+    // tests reach those failures quickly). Main thread.
+    void setLimits(const FetchLimits& limits);
+    const FetchLimits& limits() const;
 
     // A PEM file of certificates trusted in addition to the system store (empty: none).
     // Applies to requests started afterwards; a file that cannot be read is logged and

@@ -5,7 +5,8 @@
 // atomically (see fs.h), so a crash mid-write leaves the old store or the new one. A
 // key holds one value: setting an integer replaces a string of the same key and the
 // other way round; reading a key as the other kind gives the default. A store file
-// that is broken or unreadable is logged and the store starts empty.
+// that is broken or unreadable is logged and the store starts empty. Opening the store
+// removes the temporary files that killed rewrites left beside it.
 #pragma once
 
 #include <cstdint>

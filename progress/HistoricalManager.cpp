@@ -126,6 +126,11 @@ HistoricalManager::HistoricalManager(GlobalControl* globalControl, plat::Behavio
     : BaseManager(globalControl), routineHost_(routineHost),
       fetcher_(fetcher ? fetcher : &plat::appFetcher()) {}
 
+void HistoricalManager::Init() {
+    plat::fs::removeLeftoverTemporaries(JsonFolder());
+    plat::fs::removeLeftoverTemporaries(PictureFolder());
+}
+
 std::string HistoricalManager::GetMd5String(std::string_view fullName) {
     return plat::md5Hex(fullName);
 }

@@ -5,7 +5,8 @@
 // R + "/Historical/Picture/" + md5(R + "/Historical/Picture/" + name) for the image (a PNG
 // of the coloured board at half size); md5 is 32 lower-case hex digits of the UTF-8 bytes,
 // the files have no extension. Writes are atomic (plat::fs), so a crash or a full disk
-// leaves the earlier file, never a part of one.
+// leaves the earlier file, never a part of one; the temporary file a killed save leaves
+// is never listed and is removed when the store starts (Init).
 //
 // Saves and deletes finish inside the call and report failure (with an error line).
 // Loads are routines on the routine host given at construction: they read through the
@@ -41,6 +42,9 @@ public:
     // which the frame loop must poll.
     HistoricalManager(GlobalControl* globalControl, plat::Behaviour* routineHost,
                       plat::Fetcher* fetcher = nullptr);
+
+    // Removes what saves cut off by a crash left in the two folders.
+    void Init() override;
 
     // Writes a picture's progress document (made with HistoricalObject::ToJson), replacing
     // the earlier one; false (logged) when the folder or the file cannot be written.

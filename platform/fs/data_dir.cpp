@@ -4,7 +4,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <chrono>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -61,6 +64,38 @@ bool writeAll(int fd, const uint8_t* data, size_t size) {
         data += written;
         size -= static_cast<size_t>(written);
     }
+    return true;
+}
+
+// The temporary name is unique per process and call, so two writers never share one; it
+// starts with "." and carries the writer's process id (see isTemporaryName).
+std::string temporaryName(const std::string& fileName) {
+    static std::atomic<unsigned> counter{0};
+    return "." + fileName + ".tmp" + std::to_string(::getpid()) + "-" + std::to_string(counter++);
+}
+
+bool allDigits(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(),
+                                        [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+}
+
+// Splits ".NAME.tmpPID-N" into NAME and PID; false for any other name.
+bool parseTemporaryName(std::string_view fileName, std::string_view& target, long& pid) {
+    if (fileName.size() < 2 || fileName.front() != '.') {
+        return false;
+    }
+    const size_t tmp = fileName.rfind(".tmp");
+    if (tmp == std::string_view::npos || tmp < 2) {
+        return false;
+    }
+    const std::string_view numbers = fileName.substr(tmp + 4);
+    const size_t dash = numbers.find('-');
+    if (dash == std::string_view::npos || !allDigits(numbers.substr(0, dash)) ||
+        !allDigits(numbers.substr(dash + 1)) || dash > 9) {
+        return false;
+    }
+    target = fileName.substr(1, tmp - 1);
+    pid = std::stol(std::string(numbers.substr(0, dash)));
     return true;
 }
 
@@ -139,12 +174,26 @@ bool createFolders(std::string_view path, std::string& error) {
     if (!resolve(path, absolute, error)) {
         return false;
     }
+    stdfs::path folder = stdfs::path(absolute).lexically_normal();
+    if (!folder.has_filename()) {
+        folder = folder.parent_path();
+    }
     std::error_code ec;
-    stdfs::create_directories(absolute, ec);
-    if (ec || !stdfs::is_directory(absolute, ec)) {
+    std::vector<stdfs::path> missing; // innermost first
+    for (stdfs::path p = folder; !p.empty() && p != p.root_path() && !stdfs::exists(p, ec);
+         p = p.parent_path()) {
+        missing.push_back(p);
+    }
+    stdfs::create_directories(folder, ec);
+    if (ec || !stdfs::is_directory(folder, ec)) {
         error = "cannot create folder " + absolute + ": " +
                 (ec ? ec.message() : std::string("a file of that name exists"));
         return false;
+    }
+    // A new folder's entry lives in its parent: flushing the parents keeps a file written
+    // into the new folder from vanishing with it after a power loss.
+    for (const stdfs::path& created : missing) {
+        syncFolder(created.parent_path().string());
     }
     return true;
 }
@@ -160,10 +209,7 @@ bool writeFile(std::string_view path, std::span<const uint8_t> bytes, std::strin
         return false;
     }
     const std::string folder = target.parent_path().string();
-    // The temporary name is unique per process and call, so two writers never share one.
-    static std::atomic<unsigned> counter{0};
-    const std::string temporary = folder + "/." + target.filename().string() + ".tmp" +
-                                  std::to_string(::getpid()) + "-" + std::to_string(counter++);
+    const std::string temporary = folder + "/" + temporaryName(target.filename().string());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
     if (fd < 0) {
         error = "cannot write " + absolute + ": " + errnoText(errno);
@@ -286,14 +332,53 @@ bool listFiles(std::string_view folder, std::vector<std::string>& paths, std::st
     for (const auto& entry : it) {
         std::error_code typeError;
         // A temporary file left by a write that was cut off is not one of the folder's files.
-        const std::string name = entry.path().filename().string();
-        const bool leftover = name.front() == '.' && name.find(".tmp") != std::string::npos;
-        if (!leftover && entry.is_regular_file(typeError)) {
+        if (!isTemporaryName(entry.path().filename().string()) && entry.is_regular_file(typeError)) {
             paths.push_back(entry.path().string());
         }
     }
     std::sort(paths.begin(), paths.end());
     return true;
+}
+
+bool isTemporaryName(std::string_view fileName) {
+    std::string_view target;
+    long pid = 0;
+    return parseTemporaryName(fileName, target, pid);
+}
+
+int removeLeftoverTemporaries(std::string_view folder, std::string_view forFile) {
+    std::string absolute, error;
+    std::error_code ec;
+    if (!resolve(folder, absolute, error) || !stdfs::is_directory(absolute, ec)) {
+        return 0;
+    }
+    const auto now = stdfs::file_time_type::clock::now();
+    int removed = 0;
+    for (auto it = stdfs::directory_iterator(absolute, ec); !ec && it != stdfs::directory_iterator();
+         it.increment(ec)) {
+        const stdfs::directory_entry& entry = *it;
+        std::string_view target;
+        long pid = 0;
+        const std::string name = entry.path().filename().string();
+        if (!parseTemporaryName(name, target, pid) || (!forFile.empty() && target != forFile)) {
+            continue;
+        }
+        // A process that still runs may be writing it right now, unless it is very old.
+        const bool writerGone =
+            pid != ::getpid() && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+        std::error_code timeError;
+        const auto written = stdfs::last_write_time(entry.path(), timeError);
+        const bool old = !timeError && now - written > std::chrono::minutes(10);
+        std::error_code removeError;
+        if ((writerGone || old) && stdfs::remove(entry.path(), removeError)) {
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        logInfo("removed " + std::to_string(removed) + " temporary file(s) of interrupted writes in " +
+                absolute);
+    }
+    return removed;
 }
 
 } // namespace plat::fs

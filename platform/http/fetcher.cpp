@@ -55,7 +55,8 @@ std::string readWholeFile(const std::string& path, bool& ok) {
 class FetchJob {
 public:
     std::string url;
-    FetchOptions options;
+    FetchLimits limits; // the fetcher's, with the request's own choices applied
+    bool decodeImage = false;
     std::shared_ptr<const std::string> caBundle; // system store + extra CA, or none
     std::shared_ptr<Waker> waker;
     std::atomic<bool> cancelled{false};
@@ -124,6 +125,7 @@ struct Fetcher::Impl {
     std::atomic<size_t> inFlight{0};
 
     std::shared_ptr<const std::string> caBundle; // main thread
+    FetchLimits limits;                          // main thread
 
     void run();
     void start(const std::shared_ptr<FetchJob>& job,
@@ -139,7 +141,7 @@ size_t writeBody(char* data, size_t size, size_t count, void* user) {
     if (job->cancelled) {
         return 0;
     }
-    if (job->body.size() + bytes > job->options.maxBodyBytes) {
+    if (job->body.size() + bytes > job->limits.maxBodyBytes) {
         job->tooLarge = true;
         return 0; // curl ends the transfer with CURLE_WRITE_ERROR
     }
@@ -179,10 +181,10 @@ void Fetcher::Impl::start(const std::shared_ptr<FetchJob>& job,
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     curl_easy_setopt(easy, CURLOPT_USERAGENT, "tintora/0.1");
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, job->options.connectTimeoutMs);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, job->limits.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, job->options.stallSeconds);
-    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job->options.maxBodyBytes));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, job->limits.stallSeconds);
+    curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job->limits.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (job->caBundle) {
@@ -209,7 +211,7 @@ void Fetcher::Impl::finish(FetchJob& job, CURLcode result) {
     if (result == CURLE_OK) {
         if (job.status >= 400) {
             job.error = "HTTP " + std::to_string(job.status);
-        } else if (job.options.decodeImage) {
+        } else if (job.decodeImage) {
             std::string decodeError;
             if (!decodePng({reinterpret_cast<const uint8_t*>(job.body.data()), job.body.size()}, job.image,
                            decodeError)) {
@@ -218,7 +220,7 @@ void Fetcher::Impl::finish(FetchJob& job, CURLcode result) {
             }
         }
     } else if (job.tooLarge || result == CURLE_FILESIZE_EXCEEDED) {
-        job.error = "body larger than " + std::to_string(job.options.maxBodyBytes) + " bytes";
+        job.error = "body larger than " + std::to_string(job.limits.maxBodyBytes) + " bytes";
     } else {
         job.error = job.errorBuffer[0] ? job.errorBuffer : curl_easy_strerror(result);
     }
@@ -309,7 +311,17 @@ Fetcher::~Fetcher() {
 std::shared_ptr<FetchRequest> Fetcher::get(std::string url, const FetchOptions& options) {
     auto job = std::make_shared<FetchJob>();
     job->url = url;
-    job->options = options;
+    job->limits = impl_->limits;
+    if (options.connectTimeoutMs) {
+        job->limits.connectTimeoutMs = *options.connectTimeoutMs;
+    }
+    if (options.stallSeconds) {
+        job->limits.stallSeconds = *options.stallSeconds;
+    }
+    if (options.maxBodyBytes) {
+        job->limits.maxBodyBytes = *options.maxBodyBytes;
+    }
+    job->decodeImage = options.decodeImage;
     job->caBundle = impl_->caBundle;
     job->waker = impl_->waker;
     std::shared_ptr<FetchRequest> request(new FetchRequest(std::move(url), job));
@@ -346,6 +358,14 @@ void Fetcher::poll() {
 
 size_t Fetcher::pending() const {
     return impl_->inFlight;
+}
+
+void Fetcher::setLimits(const FetchLimits& limits) {
+    impl_->limits = limits;
+}
+
+const FetchLimits& Fetcher::limits() const {
+    return impl_->limits;
 }
 
 void Fetcher::setExtraCaFile(std::string path) {

@@ -3,6 +3,7 @@
 #include "platform/fs.h"
 #include "platform/log.h"
 
+#include <filesystem>
 #include <limits>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -14,6 +15,10 @@ Prefs::Prefs(std::string path) : path_(std::move(path)) {
 }
 
 void Prefs::load() {
+    // A rewrite cut off by a crash leaves its temporary file beside the store.
+    const std::filesystem::path file(path_);
+    const std::string folder = file.has_parent_path() ? file.parent_path().string() : std::string(".");
+    fs::removeLeftoverTemporaries(folder, file.filename().string());
     if (!fs::fileExists(path_)) {
         return;
     }

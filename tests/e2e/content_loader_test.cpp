@@ -41,6 +41,16 @@ struct Answer {
 
 std::string asText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
 
+// curl's texts name the milliseconds a failure took ("after 0 ms"), which differ run to run.
+std::string withoutTiming(std::string error) {
+    const size_t after = error.find("after ");
+    const size_t ms = after == std::string::npos ? after : error.find(" ms", after);
+    if (ms != std::string::npos) {
+        error.replace(after + 6, ms - after - 6, "N");
+    }
+    return error;
+}
+
 std::string fileText(const std::string& path) {
     std::string text, error;
     return plat::fs::readText(path, text, error) ? text : "<missing>";
@@ -261,19 +271,31 @@ TEST_F(Loader, PureVectorPartsLoadInOrderAndStayCachedUpToAFailure) {
     }
 }
 
-TEST_F(Loader, RecolourMapThatIsNoPngIsPassedOnButNotCached) {
-    const std::string json = ContentAddress::TextureInfoJson("Vector", "portal", build);
-    const std::string svg = ContentAddress::TextureInfoSvg("Vector", "portal", build);
-    const std::string recolor = ContentAddress::TextureInfoRecolor("Vector", "portal", build);
-    pack().writeZip(served(json), {{"a.json", "[]"}});
-    pack().writeZip(served(svg), {{"a.svg", "<svg/>"}});
-    pack().writeBytes(served(recolor), "<html>sign in to the network</html>");
-    const Answer answer = pureVector(json, svg, recolor);
-    EXPECT_EQ(answer.error, "");
-    EXPECT_EQ(asText(answer.bytes), "<html>sign in to the network</html>");
-    EXPECT_TRUE(plat::fs::fileExists(ResourceLoaderManager::CacheFilePath(svg)));
-    EXPECT_FALSE(plat::fs::fileExists(ResourceLoaderManager::CacheFilePath(recolor)));
-    EXPECT_TRUE(rig_->app().log().contains(plat::LogLevel::Warning, "no PNG, not cached"));
+TEST_F(Loader, RecolourMapThatIsNoWholePngFailsAndIsNotCached) {
+    const std::vector<uint8_t> png = ContentPack::pngBytes(16, 16);
+    const struct {
+        const char* name;
+        std::string body;
+    } cases[] = {
+        {"portal", "<html>sign in to the network</html>"},
+        {"cut-short", std::string(png.begin(), png.begin() + static_cast<long>(png.size() / 2))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string json = ContentAddress::TextureInfoJson("Vector", c.name, build);
+        const std::string svg = ContentAddress::TextureInfoSvg("Vector", c.name, build);
+        const std::string recolor = ContentAddress::TextureInfoRecolor("Vector", c.name, build);
+        pack().writeZip(served(json), {{"a.json", "[]"}});
+        pack().writeZip(served(svg), {{"a.svg", "<svg/>"}});
+        pack().writeBytes(served(recolor), c.body);
+        const Answer answer = pureVector(json, svg, recolor);
+        EXPECT_EQ(answer.error.rfind("recolorpng", 0), 0u) << answer.error;
+        EXPECT_GT(answer.error.size(), std::string("recolorpng").size()) << "the decoder's text follows";
+        EXPECT_TRUE(answer.text.empty() && answer.svg.empty() && answer.bytes.empty());
+        EXPECT_TRUE(plat::fs::fileExists(ResourceLoaderManager::CacheFilePath(svg)));
+        EXPECT_FALSE(plat::fs::fileExists(ResourceLoaderManager::CacheFilePath(recolor)));
+        EXPECT_TRUE(rig_->app().log().contains(plat::LogLevel::Warning, recolor));
+    }
 }
 
 TEST_F(Loader, LineDraftIsCachedAsThePngBytes) {
@@ -363,9 +385,9 @@ TEST_F(Loader, FetchErrorsArePassedOnUnchanged) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.address);
         const Answer info = textureInfo("", c.address);
-        EXPECT_EQ(info.error, c.error);
+        EXPECT_EQ(withoutTiming(info.error), withoutTiming(c.error));
         const Answer line = lineDraft("", c.address);
-        EXPECT_EQ(line.error, c.error);
+        EXPECT_EQ(withoutTiming(line.error), withoutTiming(c.error));
         EXPECT_FALSE(line.texture);
         Answer plain;
         await(plain, [&](Answer& a) {
@@ -373,8 +395,8 @@ TEST_F(Loader, FetchErrorsArePassedOnUnchanged) {
                 ++a.count, a.frame = rig_->frame(), a.error = e, a.text = t;
             });
         });
-        EXPECT_EQ(plain.error, c.error);
-        EXPECT_EQ(pureVector(c.address, c.address, c.address).error, c.error);
+        EXPECT_EQ(withoutTiming(plain.error), withoutTiming(c.error));
+        EXPECT_EQ(withoutTiming(pureVector(c.address, c.address, c.address).error), withoutTiming(c.error));
     }
     EXPECT_NE(textureInfo("", missing).text.find("404 Not Found"), std::string::npos) << "the error page comes along";
     EXPECT_FALSE(plat::fs::folderExists(ResourceLoaderManager::CacheFolder()));

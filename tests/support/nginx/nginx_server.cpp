@@ -90,27 +90,65 @@ bool NginxServer::start(std::string& error) {
     stdfs::create_directories(root_);
     stdfs::create_directories(dir_ + "/tmp");
     const std::string log = dir_ + "/openssl.log";
-    std::ofstream(dir_ + "/server.ext") << "basicConstraints=CA:FALSE\n"
-                                           "keyUsage=digitalSignature,keyEncipherment\n"
-                                           "extendedKeyUsage=serverAuth\n"
-                                           "subjectAltName=IP:127.0.0.1,DNS:localhost\n";
     const std::string d = dir_ + "/";
-    const bool certificates =
-        run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-             "-keyout", d + "ca.key", "-out", caFile_, "-days", "2", "-subj", "/CN=Tintora Test CA"},
-            log) &&
+    if (!run({"openssl", "req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
+              "-nodes", "-keyout", d + "ca.key", "-out", caFile_, "-days", "2", "-subj",
+              "/CN=Tintora Test CA"},
+             log)) {
+        error = "openssl failed: " + readAll(log);
+        return false;
+    }
+    if (!issueServerCertificate(error)) {
+        return false;
+    }
+    port_ = testsupport::freeLoopbackPort();
+    return launch(error);
+}
+
+bool NginxServer::reissueCertificate(std::string certificateNames, std::string& error) {
+    if (dir_.empty()) {
+        error = "not started";
+        return false;
+    }
+    stop();
+    names_ = std::move(certificateNames);
+    return issueServerCertificate(error) && launch(error);
+}
+
+bool NginxServer::issueServerCertificate(std::string& error) {
+    const std::string d = dir_ + "/";
+    const std::string log = d + "openssl.log";
+    std::ofstream(d + "server.ext") << "basicConstraints=CA:FALSE\n"
+                                       "keyUsage=digitalSignature,keyEncipherment\n"
+                                       "extendedKeyUsage=serverAuth\n"
+                                       "subjectAltName="
+                                    << names_ << "\n";
+    const bool issued =
         run({"openssl", "req", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes",
-             "-keyout", d + "server.key", "-out", d + "server.csr", "-subj", "/CN=127.0.0.1"},
+             "-keyout", d + "server.key", "-out", d + "server.csr", "-subj", "/CN=Tintora Test Server"},
             log) &&
         run({"openssl", "x509", "-req", "-in", d + "server.csr", "-CA", caFile_, "-CAkey", d + "ca.key",
              "-CAcreateserial", "-out", d + "server.pem", "-days", "2", "-extfile", d + "server.ext"},
             log);
-    if (!certificates) {
+    if (!issued) {
         error = "openssl failed: " + readAll(log);
-        return false;
     }
-    port_ = testsupport::freeLoopbackPort();
+    return issued;
+}
+
+bool NginxServer::launch(std::string& error) {
+    const std::string d = dir_ + "/";
     const std::string config = d + "nginx.conf";
+    // Proxying passes every byte on as it comes (no buffering), so a slow or broken
+    // upstream answer reaches the client as it is, only wrapped in TLS.
+    const std::string content = upstreamPort_ ? "    location / {\n"
+                                                "      proxy_pass http://127.0.0.1:" +
+                                                    std::to_string(upstreamPort_) +
+                                                    ";\n"
+                                                    "      proxy_buffering off;\n"
+                                                    "      proxy_read_timeout 60s;\n"
+                                                    "    }\n"
+                                              : "    root " + root_ + ";\n";
     std::ofstream(config)
         << "daemon off;\n"
            "master_process off;\n"
@@ -150,12 +188,9 @@ bool NginxServer::start(std::string& error) {
         << d
         << "server.pem;\n"
            "    ssl_certificate_key "
-        << d
-        << "server.key;\n"
-           "    root "
-        << root_
-        << ";\n"
-           "  }\n"
+        << d << "server.key;\n"
+        << content
+        << "  }\n"
            "}\n";
     std::vector<std::string> argv{"/usr/sbin/nginx", "-c", config, "-p", d};
     std::vector<char*> args;

@@ -1,8 +1,10 @@
 #include "platform/fs.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -85,6 +87,48 @@ TEST_F(DataDir, WriteReadListDelete) {
     EXPECT_FALSE(plat::fs::folderExists(cache));
     EXPECT_FALSE(plat::fs::deleteFolder(cache, error)) << "deleting a missing folder is a failure";
     EXPECT_FALSE(plat::fs::listFiles(cache, files, error));
+}
+
+TEST(TemporaryNames, OnlyTheWritersOwnPatternCounts) {
+    const std::pair<const char*, bool> cases[] = {
+        {".prefs.json.tmp123-0", true},
+        {".63d9913e4180b1e97d3cbed0695bd8af.tmp4567-12", true},
+        {".a.b.tmp1-2", true},
+        {"prefs.json.tmp123-0", false}, // no leading dot
+        {".prefs.json.tmp-0", false},
+        {".prefs.json.tmp12a-0", false},
+        {".prefs.json.tmp12-", false},
+        {".tmp1-2", false}, // no file name before it
+        {".hidden", false},
+        {".notes.tmp", false},
+    };
+    for (const auto& [name, temporary] : cases) {
+        EXPECT_EQ(plat::fs::isTemporaryName(name), temporary) << name;
+    }
+}
+
+TEST_F(DataDir, LeftoverTemporariesOfEndedOrOldWritesAreRemoved) {
+    std::string error;
+    const std::string folder = plat::fs::dataRoot() + "/Cache";
+    ASSERT_TRUE(plat::fs::createFolders(folder, error)) << error;
+    // This process still runs: its temporaries stay unless they are too old to be a write in progress.
+    const std::string self = std::to_string(getpid());
+    const std::string fresh = folder + "/.a.tmp" + self + "-1", old = folder + "/.b.tmp" + self + "-2";
+    const std::string otherFile = folder + "/.c.tmp" + self + "-3", kept = folder + "/doc";
+    for (const std::string& path : {fresh, old, otherFile, kept}) {
+        ASSERT_TRUE(plat::fs::writeText(path, "x", error)) << error;
+    }
+    stdfs::last_write_time(old, stdfs::file_time_type::clock::now() - std::chrono::minutes(11));
+    stdfs::last_write_time(otherFile, stdfs::file_time_type::clock::now() - std::chrono::minutes(11));
+
+    EXPECT_EQ(plat::fs::removeLeftoverTemporaries("Cache", "b"), 1) << "only the temporaries of b";
+    EXPECT_FALSE(stdfs::exists(old));
+    EXPECT_TRUE(stdfs::exists(otherFile));
+    EXPECT_EQ(plat::fs::removeLeftoverTemporaries(folder), 1);
+    EXPECT_FALSE(stdfs::exists(otherFile));
+    EXPECT_TRUE(stdfs::exists(fresh)) << "a write of a running process may be under way";
+    EXPECT_TRUE(stdfs::exists(kept));
+    EXPECT_EQ(plat::fs::removeLeftoverTemporaries("no/such/folder"), 0);
 }
 
 TEST(DefaultDataRoot, FollowsXdgThenHome) {

@@ -13,7 +13,8 @@ using namespace std::chrono_literals;
 plat::Routine load(std::string url, plat::Fetcher& fetcher, plat::Engine& engine, std::string& text,
                    uint64_t& answeredInFrame) {
     auto request = fetcher.get(std::move(url));
-    co_await plat::waitForFetch(request);
+    plat::WaitAwaiter fetched = plat::waitForFetch(request);
+    co_await fetched;
     text = request->ok() ? request->text() : "error: " + request->error();
     answeredInFrame = engine.frameCount();
 }

@@ -78,6 +78,25 @@ TEST_F(FileFetch, FailuresNameTheirCause) {
     }
 }
 
+TEST_F(FileFetch, TheFetchersLimitsApplyUnlessARequestNamesItsOwn) {
+    const std::string big = write("big.bin", std::string(5000, 'x'));
+    plat::FetchLimits limits = fetcher_.limits();
+    limits.maxBodyBytes = 4999;
+    fetcher_.setLimits(limits);
+    plat::FetchOptions roomier;
+    roomier.maxBodyBytes = 5000;
+    struct Case {
+        plat::FetchOptions options;
+        const char* error;
+    };
+    for (const Case& c : {Case{{}, "body larger than 4999 bytes"}, Case{roomier, ""}}) {
+        auto request = fetcher_.get("file://" + big, c.options);
+        runFramesUntilDone(fetcher_, *request);
+        ASSERT_TRUE(request->done());
+        EXPECT_EQ(request->error(), c.error);
+    }
+}
+
 TEST_F(FileFetch, DecodesImagesOnTheWorker) {
     plat::Image pixels{2, 2, 4, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16}};
     std::vector<uint8_t> png;

@@ -103,11 +103,41 @@ TEST_F(PrefsStore, WriterKilledMidWriteLeavesOldOrNew) {
         ASSERT_TRUE(WIFSIGNALED(status));
         plat::LogCapture log;
         plat::Prefs prefs(path_);
-        EXPECT_TRUE(log.lines().empty()) << log.lines().front().text;
+        for (const auto& line : log.lines()) {
+            EXPECT_EQ(line.level, plat::LogLevel::Info) << line.text;
+        }
         const std::string value = prefs.getString("v");
         EXPECT_TRUE(value == oldValue || value == newValue)
             << "round " << round << ": " << value.size() << " bytes";
+        // Reopening clears what the killed rewrite left beside the store.
+        for (const auto& entry : stdfs::directory_iterator(dir_)) {
+            EXPECT_EQ(entry.path().filename(), "prefs.json") << "left over: " << entry.path();
+        }
     }
+}
+
+TEST_F(PrefsStore, OpeningRemovesOnlyTemporariesOfDeadWriters) {
+    // A writer that has ended (this child), one that still runs (this process) and another file's.
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        _exit(0);
+    }
+    waitpid(child, nullptr, 0);
+    const std::string dead = ".prefs.json.tmp" + std::to_string(child) + "-0";
+    const std::string live = ".prefs.json.tmp" + std::to_string(getppid()) + "-3";
+    const std::string other = ".shareImage.png.tmp" + std::to_string(child) + "-1";
+    for (const std::string& name : {dead, live, other, std::string("prefs.json.tmp1-1")}) {
+        std::ofstream(dir_ + "/" + name) << "{\"half";
+    }
+    plat::LogCapture log;
+    plat::Prefs prefs(path_);
+    EXPECT_FALSE(stdfs::exists(dir_ + "/" + dead));
+    EXPECT_TRUE(stdfs::exists(dir_ + "/" + live)) << "a running process may still be writing it";
+    EXPECT_TRUE(stdfs::exists(dir_ + "/" + other)) << "not the store's";
+    EXPECT_TRUE(stdfs::exists(dir_ + "/prefs.json.tmp1-1")) << "not a temporary name";
+    EXPECT_TRUE(log.contains(plat::LogLevel::Info, "removed 1 temporary file"));
+    EXPECT_FALSE(prefs.hasKey("half"));
 }
 
 } // namespace

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 using Tintora1::HistoricalManager;
 using Tintora1::HistoricalObject;
@@ -309,4 +311,42 @@ TEST_F(Store, AFailedWriteKeepsTheEarlierDocument) {
     const auto entries = std::distance(stdfs::directory_iterator(HistoricalManager::PictureFolder()),
                                        stdfs::directory_iterator());
     EXPECT_EQ(entries, 1) << "only the blocking folder; no half-written file stays behind";
+}
+
+TEST_F(Store, ASaveCutOffByACrashIsNeverListedAndGoesAtTheNextStart) {
+    ASSERT_TRUE(store.SaveHistoricalObject("cat01", record("cat01", 1)));
+    ASSERT_TRUE(store.SaveHistoricalColoring("cat01", *gradient(8, 8)));
+    // What a save killed between writing and renaming leaves: a whole-looking document (so
+    // only its name tells), and a part of an image, from a process that no longer runs.
+    const pid_t gone = fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) {
+        _exit(0);
+    }
+    waitpid(gone, nullptr, 0);
+    const std::string json = stdfs::path(HistoricalManager::JsonFilePath("dog02")).filename().string();
+    const std::string jsonLeftover =
+        HistoricalManager::JsonFolder() + "." + json + ".tmp" + std::to_string(gone) + "-7";
+    const std::string imageLeftover =
+        HistoricalManager::PictureFolder() + ".x.tmp" + std::to_string(gone) + "-8";
+    std::string error;
+    ASSERT_TRUE(plat::fs::writeText(jsonLeftover, record("dog02", 2), error)) << error;
+    ASSERT_TRUE(plat::fs::writeText(imageLeftover, "\x89PNG", error)) << error;
+
+    std::vector<std::string> names;
+    bool answered = false;
+    store.LoadAllHistorical([&](std::vector<std::shared_ptr<HistoricalObject>> list) {
+        answered = true;
+        for (const auto& r : list)
+            names.push_back(r->TextureInfoName);
+    });
+    runUntil([&] { return answered; });
+    EXPECT_EQ(names, std::vector<std::string>{"cat01"}) << "the cut-off save is no work";
+
+    HistoricalManager nextStart{nullptr, host, &fetcher};
+    nextStart.Init();
+    EXPECT_FALSE(stdfs::exists(jsonLeftover));
+    EXPECT_FALSE(stdfs::exists(imageLeftover));
+    EXPECT_TRUE(loadText("cat01")) << "the saved work stays";
+    EXPECT_TRUE(loadImage("cat01"));
 }

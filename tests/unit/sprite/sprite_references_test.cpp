@@ -142,7 +142,7 @@ TEST_F(SpriteReferences, GallerySpriteListsHaveTheirCountsAndSizes) {
     // Banners; the four special entries' images, name labels and headers; one album-jump
     // label per StyleSort value (MengMei … ShaoNian).
     const List lists[] = {{"Sprite_ScrollUp", 3, 1080, 400},
-                          {"Sprite_ScrollSpecial", 4, 240, 240},
+                          {"Sprite_ScrollSpecial", 4, 1000, 400},
                           {"Sprite_SpecialName", 4, 200, 64},
                           {"Sprite_StyleBg", 4, 1080, 300},
                           {"Sprite_Sort", 8, 120, 48}};
