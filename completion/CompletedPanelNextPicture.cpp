@@ -189,30 +189,12 @@ plat::Routine CompletedPanel::NextPictureRoutine(std::shared_ptr<HistoricalObjec
         co_await plat::endOfFrame();
     }
 
-    if (record->IsPureVector) {
-        gc->LoadPureVectorTextureInfo(
-            ContentAddress::TextureInfoJson(folder, name), ContentAddress::TextureInfoSvg(folder, name),
-            ContentAddress::TextureInfoRecolor(folder, name),
-            [loads, name](const std::string& error, const std::string& json, const std::string& svg,
-                          const std::vector<uint8_t>& recolor) {
-                if (!error.empty())
-                    return failLoad(*loads, name, "texture info: " + error);
-                std::string why;
-                loads->textureInfo = TextureInfo::CreatePureVector(name, json, svg, recolor, true, &why);
-                if (!loads->textureInfo)
-                    failLoad(*loads, name, "texture info: " + why);
-            });
-    } else {
-        gc->LoadTextureInfo(ContentAddress::LocalTextureInfoJson(folder, name),
-                            ContentAddress::TextureInfoJson(folder, name),
-                            [loads, name, gc](const std::string& error, const std::string& json) {
-                                if (!error.empty())
-                                    return failLoad(*loads, name, "texture info: " + error);
-                                loads->textureInfo = gc->ParseTextureInfo(json);
-                                if (!loads->textureInfo)
-                                    failLoad(*loads, name, "texture info: the document cannot be read");
-                            });
-    }
+    gc->LoadPicture(folder, name, record->IsPureVector,
+                    [loads, name](const std::string& error, std::shared_ptr<TextureInfo> textureInfo) {
+                        if (!textureInfo)
+                            return failLoad(*loads, name, "texture info: " + error);
+                        loads->textureInfo = std::move(textureInfo);
+                    });
     while (!loads->textureInfo) {
         if (loads->error) {
             GiveUpNextPicture();

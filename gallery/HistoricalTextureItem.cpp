@@ -140,49 +140,19 @@ void HistoricalTextureItem::HistoricalTextureItemClick() {
     }
     AlignWithAlbumTile();
     const plat::Ref<HistoricalTextureItem> self(this);
-    const std::string& folder = historicalObject->TextureInfoFolderName;
     const std::string& name = historicalObject->TextureInfoName;
-    if (historicalObject->IsPureVector) {
-        gc->LoadPureVectorTextureInfo(
-            ContentAddress::TextureInfoJson(folder, name), ContentAddress::TextureInfoSvg(folder, name),
-            ContentAddress::TextureInfoRecolor(folder, name),
-            [self, name](const std::string& error, const std::string& json, const std::string& svg,
-                         const std::vector<uint8_t>& recolor) {
-                if (!error.empty()) {
-                    plat::logError("HistoricalTextureItem " + name + ": picture data: " + error);
-                    return;
-                }
-                HistoricalTextureItem* item = self.get();
-                if (!item || !item->item_Texture)
-                    return;
-                std::string why;
-                item->textureInfo = TextureInfo::CreatePureVector(name, json, svg, recolor, true, &why);
-                if (!item->textureInfo) {
-                    plat::logError("HistoricalTextureItem " + name + ": picture data: " + why);
-                    return;
-                }
-                item->HandOver();
-            });
-    } else {
-        gc->LoadTextureInfo(
-            ContentAddress::LocalTextureInfoJson(folder, name), ContentAddress::TextureInfoJson(folder, name),
-            [self, name](const std::string& error, const std::string& json) {
-                if (!error.empty()) {
-                    plat::logError("HistoricalTextureItem " + name + ": picture data: " + error);
-                    return;
-                }
-                HistoricalTextureItem* item = self.get();
-                GlobalControl* current = GlobalControl::Instance();
-                if (!item || !item->item_Texture || !current)
-                    return;
-                item->textureInfo = current->ParseTextureInfo(json);
-                if (!item->textureInfo) {
-                    plat::logError("HistoricalTextureItem " + name + ": picture data cannot be read");
-                    return;
-                }
-                item->HandOver();
-            });
-    }
+    gc->LoadPicture(historicalObject->TextureInfoFolderName, name, historicalObject->IsPureVector,
+                    [self, name](const std::string& error, std::shared_ptr<TextureInfo> picture) {
+                        if (!picture) {
+                            plat::logError("HistoricalTextureItem " + name + ": picture data: " + error);
+                            return;
+                        }
+                        HistoricalTextureItem* item = self.get();
+                        if (!item || !item->item_Texture)
+                            return;
+                        item->textureInfo = std::move(picture);
+                        item->HandOver();
+                    });
 }
 
 void HistoricalTextureItem::HandOver() {

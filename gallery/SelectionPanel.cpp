@@ -98,10 +98,12 @@ void SelectionPanel::awake() {
     // The selected-work panel of the my-works tab.
     panel_SelectedHistoricalPanel = childAt(root, "panel_SelectedHistorical");
     plat::GameObject* selected = panel_SelectedHistoricalPanel.get();
-    bind(selected, "btn_Delete", &SelectionPanel::SelectedHistoricalDeleteClick);
-    bind(selected, "btn_Continue", &SelectionPanel::SelectedHistoricalContinueClick);
-    bind(selected, "btn_Share", &SelectionPanel::SelectedHistoricalShareClick);
-    bind(selected, "btn_Cancel", &SelectionPanel::SelectedHistoricalCancelClick);
+    bind(selected, "btn_Delete", &SelectionPanel::HistoricalObject_Delete);
+    bind(selected, "btn_Continue", &SelectionPanel::HistoricalObject_Continue);
+    bind(selected, "btn_Share", &SelectionPanel::HistoricalObject_Share);
+    bind(selected, "btn_Cancel", &SelectionPanel::HistoricalObject_Cancel);
+    btn_Continue = childAt(selected, "btn_Continue");
+    btn_Share = childAt(selected, "btn_Share");
     selected_LineDarft = componentAt<plat::RawImage>(selected, "Picture/rawImg_LineDarft");
     selected_Coloring = componentAt<plat::RawImage>(selected, "Picture/rwaImg_Coloring");
 
@@ -121,8 +123,12 @@ void SelectionPanel::awake() {
     bind(all, "btn_Container/btn_Album_off", &SelectionPanel::HideHistoricalAlbum);
     bind(all, "btn_Container/btn_HistoricalAlbumBg_on", &SelectionPanel::ShowHistoricalAlbum);
     bind(all, "btn_Container/btn_HistoricalAlbum_off", &SelectionPanel::ShowHistoricalAlbum);
-    childAt(all, "btn_Container/btn_Album_TuKu");
-    childAt(all, "btn_Container/btn_Album_ZouPing");
+    btn_AlbumBg_on = childAt(all, "btn_Container/btn_AlbumBg_on");
+    btn_Album_off = childAt(all, "btn_Container/btn_Album_off");
+    btn_HistoricalAlbumBg_on = childAt(all, "btn_Container/btn_HistoricalAlbumBg_on");
+    btn_HistoricalAlbum_off = childAt(all, "btn_Container/btn_HistoricalAlbum_off");
+    btn_Album_TuKu = childAt(all, "btn_Container/btn_Album_TuKu");
+    btn_Album_ZouPing = childAt(all, "btn_Container/btn_Album_ZouPing");
     panel_All_Scroll_Up_View = componentAt<plat::ScrollRect>(all, "Scroll_Up_View");
     styleBg = childAt(all, "styleBg");
 
@@ -178,9 +184,8 @@ void SelectionPanel::awake() {
             if (SelectionPanel* panel = self.get())
                 panel->OnShowOpinionClick();
         });
-    ShowPrivacyPolicyOnFirstRun();
 
-    // The unlock popup lives on this screen, above everything else of it, and registers itself.
+    // The unlock popup lives on this screen, above its content, and registers itself.
     GlobalControl* gc = GlobalControl::Instance();
     if (gc && !gc->GetWatchVideoPopup()) {
         if (plat::GameObject* popup = engine().instantiateTemplate(watchVideoPopupTemplate, root))
@@ -188,6 +193,16 @@ void SelectionPanel::awake() {
         else
             plat::logError("SelectionPanel: no unlock popup (" + std::string(watchVideoPopupTemplate) + ")");
     }
+
+    // The privacy notice and the feedback screen go last, over everything else; the notice
+    // shows at once until the player has accepted it.
+    screens_ = Tintora1::CreatePrivacyScreens(engine(), root);
+    if (!privacyPolicyMgr)
+        if (Tintora1::privacyPolicyMgr* screen = screens_.privacy.get())
+            privacyPolicyMgr = &screen->gameObject();
+    if (!opinionMgr)
+        if (Tintora1::opinionMgr* screen = screens_.opinion.get())
+            opinionMgr = &screen->gameObject();
 }
 
 void SelectionPanel::start() {
@@ -229,6 +244,10 @@ void SelectionPanel::OnEnter() {
     isPanelMainShow = true;
     isHistoricalAlbumShow = false;
     isPanelAllShow = false;
+    // Entered again while the my-works tab was current: the gallery tab shows again.
+    if (plat::ScrollRect* grid = panel_All_Scroll_HistoricalAlbum.get();
+        grid && grid->gameObject().activeSelf())
+        HideHistoricalAlbum();
     LoadHistoricalAlbum();
     if (GlobalControl* gc = Control())
         gc->PlayBackgroundSound(std::string(ObjectsFullName::audioClip_Background));
@@ -267,10 +286,7 @@ void SelectionPanel::RecyclingResources() {
                 album->AlbumHide(SelectionPanelEnum::Main);
                 album->AlbumHide(SelectionPanelEnum::All);
             }
-    for (const auto& item : list_HistoricalTextureItem)
-        if (item)
-            item->TextureItemHide();
-    list_HistoricalTextureItem.clear();
+    ReleaseHistoricalTiles();
     selectedHistoricalTextureItem_TextureInfo.reset();
     selectedHistoricalTextureItem_HistoricalObject.reset();
     selectedHistoricalTextureItem_LineDarft.reset();
@@ -295,6 +311,8 @@ void SelectionPanel::GoBack() {
         return;
     if (LoadingItem* loading = gc->GetLoadingItem(); loading && loading->gameObject().activeInHierarchy())
         return;
+    if (CloseTopOverlay())
+        return;
     plat::AndroidBridge& bridge = plat::androidBridge();
     if (bridge.available()) {
         // The host activity asks the player and ends the app; without an activity the host's
@@ -310,6 +328,23 @@ void SelectionPanel::GoBack() {
     gc->DoExit();
     // No host here to end the app: the desktop program ends its run loop instead.
     engine().requestQuit();
+}
+
+bool SelectionPanel::CloseTopOverlay() {
+    // Drawn last, on top: the privacy notice, then the feedback screen, then the selected work.
+    if (Tintora1::privacyPolicyMgr* privacy = screens_.privacy.get(); privacy && privacy->gameObject().activeSelf()) {
+        privacy->OnGoBackClick();
+        return true;
+    }
+    if (Tintora1::opinionMgr* opinion = screens_.opinion.get(); opinion && opinion->gameObject().activeSelf()) {
+        opinion->onBackClick();
+        return true;
+    }
+    if (plat::GameObject* panel = panel_SelectedHistoricalPanel.get(); panel && panel->activeSelf()) {
+        HistoricalObject_Cancel();
+        return true;
+    }
+    return false;
 }
 
 // --- audio ---

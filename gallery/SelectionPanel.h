@@ -17,10 +17,16 @@
 // Work split by concern: SelectionPanel.cpp (set-up, lifecycle, back key, audio, routines,
 // hand-over), SelectionPanelLoading.cpp (catalogue, advert configuration, server answers),
 // SelectionPanelViews.cpp (album views, presentations, pager jumps, tabs, visibility pass),
-// SelectionPanelWorks.cpp (the my-works tab and the privacy and feedback buttons, which
-// later work fills in).
+// SelectionPanelWorks.cpp (the my-works tab and the privacy and feedback buttons).
+//
+// My-works tab: every saved record, newest first, as a two-column grid of saved-work tiles
+// ("scroll_HistoricalAlbum" over the pager). The list is read again on every entry, return
+// and delete; like album tiles, saved-work tiles hold a pooled object only while on screen
+// (a visibility pass in the screen's late step). A tile opens the selected-work panel
+// ("panel_SelectedHistorical"): delete, continue colouring, share (finished works) or cancel.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,6 +36,7 @@
 #include "app/BasePanel.h"
 #include "app/BtnImagesAsset.h"
 #include "app/ImageRes.h"
+#include "app/PrivacyScreens.h"
 #include "content/AlbumDict.h"
 #include "content/SelectionPanelEnum.h"
 #include "platform/ui.h"
@@ -86,6 +93,9 @@ public:
     // to quit ("QuitGame", or DoExit without an activity). Off Android there is no host to
     // end the app: DoExit, then the engine is asked to end the run.
     void GoBack() override;
+    // The back key closes an open overlay (privacy notice, feedback screen, selected work)
+    // before it may quit; answers whether one was closed.
+    bool CloseTopOverlay();
 
     // --- handing a picture over (the tiles' hooks) ---
     void PlayGame(std::shared_ptr<TextureInfo> textureInfo,
@@ -130,23 +140,47 @@ public:
     // The album visibility pass of one presentation, run by its container every idle frame.
     void AlbumParentScrollDragEvent(SelectionPanelEnum panelEnum);
 
-    // --- my-works tab, privacy and feedback (SelectionPanelWorks.cpp; filled in by later work) ---
+    // --- my-works tab, privacy and feedback (SelectionPanelWorks.cpp) ---
+    // Grid layout, local units of the grid's content: tile i sits at
+    // (firstTile + (i mod 2) * tileStride, -(firstTile + (i div 2) * tileStride)) from its
+    // top-left corner; the content is rows * tileStride + gridMargin high.
+    static constexpr int firstTile = 280, tileStride = 520, gridMargin = 40;
+    // The anchored position of tile i, and the content height for n works.
+    static plat::Vec2f HistoricalTilePosition(size_t i);
+    static float HistoricalContentHeight(size_t n);
+    // Newest StorageTime first; records whose time does not read as a date and time go
+    // last; equal times (and the unreadable ones among themselves) keep the store's order.
+    static void SortNewestFirst(std::vector<std::shared_ptr<HistoricalObject>>& records);
+
+    // The my-works tab becomes current: the grid shows over the pager.
     void ShowHistoricalAlbum();
+    // The gallery tab becomes current: every saved-work tile is released, the grid hidden.
     void HideHistoricalAlbum();
+    // A saved-work tile was picked: opens the selected-work panel with its picture.
     void HistoricalTextureItemClick(std::shared_ptr<TextureInfo> textureInfo,
                                     std::shared_ptr<HistoricalObject> historicalObject,
                                     std::shared_ptr<plat::Texture> lineDarft,
                                     std::shared_ptr<plat::Texture> coloring);
-    void SelectedHistoricalDeleteClick();
-    void SelectedHistoricalContinueClick();
-    void SelectedHistoricalShareClick();
-    void SelectedHistoricalCancelClick();
-    // Reads every saved work into the my-works grid.
+    // The selected-work panel's actions: delete both files of the work and read the list
+    // again; continue colouring; open the completed screen; close the panel.
+    void HistoricalObject_Delete();
+    void HistoricalObject_Continue();
+    void HistoricalObject_Share();
+    void HistoricalObject_Cancel();
+    // Drops the tiles and asks the store for every saved record (answered in a later frame).
     void LoadHistoricalAlbum();
+    // The store's answer: one tile per record in sorted order, no tile object yet. Ignored
+    // while the screen is covered and when a newer request is under way.
+    void LoadHistoricalAlbumCallBack(std::vector<std::shared_ptr<HistoricalObject>> historicalObjects);
+    // The my-works visibility pass: tiles on screen get their objects, the others give them back.
+    void HistoricalScrollDragEvent();
+    // A finished-picture download's answer: published as it came, error or not.
+    static void LoadCompleteTexture(const std::string& error, std::shared_ptr<plat::Texture> texture);
+    // The privacy notice and the feedback screen.
     void OnShowPrivacyPolicy();
     void OnShowOpinionClick();
-    // First run (preference "privacy" still 0): the privacy screen shows.
-    void ShowPrivacyPolicyOnFirstRun();
+    // The two overlays, built at creation.
+    const PrivacyScreens& Screens() const { return screens_; }
 
     // The tab button of an album's page, null when the album has none.
     plat::GameObject* TabButtonOf(const std::string& albumName) const;
@@ -193,6 +227,8 @@ protected:
     void awake() override;
     // First frame: button images, the audio button, then the catalogue.
     void start() override;
+    // After the frame's updates: the my-works visibility pass.
+    void lateUpdate() override;
     void onDestroy() override;
 
 private:
@@ -223,8 +259,25 @@ private:
     void RevertHighlightedTab();
     // The VHScrollRect of an album's strip or page.
     static VHScrollRect* StripOf(const Album& album, SelectionPanelEnum panelEnum);
+    // The my-works tab's button and image states (the tab is current or not).
+    void ShowWorksTabButtons(bool worksCurrent);
+    // Every album tile of a picture forgets its saved progress and gives back its tile object,
+    // so that its next show reads the progress again.
+    void ClearAlbumTilesOf(const std::string& textureInfoName);
+    // Releases every saved-work tile and drops the list.
+    void ReleaseHistoricalTiles();
+    // Closes the selected-work panel.
+    void HideSelectedHistoricalPanel();
 
     plat::Ref<plat::GameObject> btn_Audio, btn_Back, btn_Moregame, styleBg;
+    // The my-works tab buttons under "btn_Container": gallery tab current / not current,
+    // my-works tab current / not current, and the two label images.
+    plat::Ref<plat::GameObject> btn_AlbumBg_on, btn_Album_off, btn_HistoricalAlbumBg_on,
+        btn_HistoricalAlbum_off;
+    plat::Ref<plat::GameObject> btn_Album_TuKu, btn_Album_ZouPing;
+    plat::Ref<plat::GameObject> btn_Continue, btn_Share;
+    PrivacyScreens screens_;
+    uint64_t historicalRequest_ = 0; // the my-works request whose answer is awaited
     plat::Ref<plat::RawImage> selected_LineDarft, selected_Coloring; // the selected-work panel's pictures
     std::vector<std::pair<std::string, plat::Ref<plat::GameObject>>> albumTabs_; // album name → its tab
     plat::RoutineHandle bannerRoutine;

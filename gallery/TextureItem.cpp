@@ -365,46 +365,17 @@ void TextureItem::OpenWithHook(const PanelHook* hook, const char* what, bool wit
         return;
     }
     const plat::Ref<TextureItem> self(this);
-    const std::string& folder = textureInfoFolderName;
-    const std::string& name = textureInfoName;
-    if (isPureVector) {
-        gc->LoadPureVectorTextureInfo(
-            ContentAddress::TextureInfoJson(folder, name), ContentAddress::TextureInfoSvg(folder, name),
-            ContentAddress::TextureInfoRecolor(folder, name),
-            [self, hook, what, withLoading](const std::string& error, const std::string& json,
-                                            const std::string& svg, const std::vector<uint8_t>& recolor) {
-                TextureItem* item = self.get();
-                if (item && !error.empty())
-                    plat::logError("TextureItem " + item->textureInfoName + ": picture data: " + error);
-                if (!item || !error.empty() || !item->item_Texture)
-                    return AbandonOpen(withLoading);
-                std::string why;
-                item->textureInfo =
-                    TextureInfo::CreatePureVector(item->textureInfoName, json, svg, recolor, true, &why);
-                if (!item->textureInfo) {
-                    plat::logError("TextureItem " + item->textureInfoName + ": picture data: " + why);
-                    return AbandonOpen(withLoading);
-                }
-                item->HandOver(hook, what, withLoading);
-            });
-    } else {
-        gc->LoadTextureInfo(
-            ContentAddress::LocalTextureInfoJson(folder, name), ContentAddress::TextureInfoJson(folder, name),
-            [self, hook, what, withLoading](const std::string& error, const std::string& json) {
-                TextureItem* item = self.get();
-                GlobalControl* current = GlobalControl::Instance();
-                if (item && !error.empty())
-                    plat::logError("TextureItem " + item->textureInfoName + ": picture data: " + error);
-                if (!item || !current || !error.empty() || !item->item_Texture)
-                    return AbandonOpen(withLoading);
-                item->textureInfo = current->ParseTextureInfo(json);
-                if (!item->textureInfo) {
-                    plat::logError("TextureItem " + item->textureInfoName + ": picture data cannot be read");
-                    return AbandonOpen(withLoading);
-                }
-                item->HandOver(hook, what, withLoading);
-            });
-    }
+    gc->LoadPicture(textureInfoFolderName, textureInfoName, isPureVector,
+                    [self, hook, what, withLoading, name = textureInfoName](const std::string& error,
+                                                                             std::shared_ptr<TextureInfo> picture) {
+                        if (!picture)
+                            plat::logError("TextureItem " + name + ": picture data: " + error);
+                        TextureItem* item = self.get();
+                        if (!picture || !item || !item->item_Texture)
+                            return AbandonOpen(withLoading);
+                        item->textureInfo = std::move(picture);
+                        item->HandOver(hook, what, withLoading);
+                    });
 }
 
 void TextureItem::HandOver(const PanelHook* hook, const char* what, bool withLoading) {

@@ -246,6 +246,7 @@ void GamePanel::SetCompleteTextureEvent(std::shared_ptr<plat::Texture> texture) 
 
 void GamePanel::OnPause() {
     BasePanel::OnPause();
+    CloseRecordingDialog();
     if (plat::GameObject* overlay = gamePanelCanvas_GamePanel.get())
         overlay->setActive(false);
     if (GlobalControl* gc = GameControl(*this))
@@ -261,6 +262,7 @@ void GamePanel::OnResume() {
 
 void GamePanel::OnExit() {
     BasePanel::OnExit();
+    CloseRecordingDialog();
     completeTexture.reset();
     GlobalControl* gc = GameControl(*this);
     if (gc)

@@ -105,6 +105,8 @@ public:
     // The record button: the first press starts timing, the second shows the record dialog.
     void LiZhiBtnClick();
     plat::Routine yieldChickTime();
+    // Hides a record dialog left open when the screen is left (it lives on the shared canvas).
+    void CloseRecordingDialog();
     // Starts the completion sequence once; later calls while it runs do nothing.
     void ColoringCompleted();
 

@@ -226,6 +226,17 @@ void GamePanel::LiZhiBtnClick() {
     isRecording = !isRecording;
 }
 
+void GamePanel::CloseRecordingDialog() {
+    plat::GameObject* canvas = engine().find("GamePanelCanvas");
+    if (!canvas)
+        return;
+    for (size_t i = 0; i < canvas->childCount(); ++i) {
+        plat::GameObject* child = canvas->child(i);
+        if (RecordingPanel* dialog = child->activeSelf() ? child->getComponent<RecordingPanel>() : nullptr)
+            dialog->Back();
+    }
+}
+
 plat::Routine GamePanel::yieldChickTime() {
     co_await plat::waitSeconds(recordingSeconds);
     isTimeSatisfy = true;

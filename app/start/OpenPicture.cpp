@@ -147,39 +147,16 @@ bool OpenPicture(GlobalControl& globalControl, std::string_view folderAndName, b
                           pushWhenComplete(gc, *picture);
                       });
 
-    if (isPureVector) {
-        gc->LoadPureVectorTextureInfo(
-            ContentAddress::TextureInfoJson(folder, name), ContentAddress::TextureInfoSvg(folder, name),
-            ContentAddress::TextureInfoRecolor(folder, name),
-            [gc, picture](const std::string& error, const std::string& json, const std::string& svg,
-                          const std::vector<uint8_t>& recolor) {
-                if (!stillCurrent(gc))
-                    return;
-                if (!error.empty())
-                    return fail(gc, *picture, error);
-                std::string why;
-                picture->textureInfo = TextureInfo::CreatePureVector(picture->name, json, svg, recolor, true, &why);
-                if (!picture->textureInfo)
-                    return fail(gc, *picture, why);
-                picture->textureInfoDone = true;
-                pushWhenComplete(gc, *picture);
-            });
-    } else {
-        gc->LoadTextureInfo(ContentAddress::LocalTextureInfoJson(folder, name),
-                            ContentAddress::TextureInfoJson(folder, name),
-                            [gc, picture](const std::string& error, const std::string& json) {
-                                GlobalControl* current = stillCurrent(gc);
-                                if (!current)
-                                    return;
-                                if (!error.empty())
-                                    return fail(gc, *picture, error);
-                                picture->textureInfo = current->ParseTextureInfo(json);
-                                if (!picture->textureInfo)
-                                    return fail(gc, *picture, "the texture info cannot be read");
-                                picture->textureInfoDone = true;
-                                pushWhenComplete(gc, *picture);
-                            });
-    }
+    gc->LoadPicture(folder, name, isPureVector,
+                    [gc, picture](const std::string& error, std::shared_ptr<TextureInfo> textureInfo) {
+                        if (!stillCurrent(gc))
+                            return;
+                        if (!textureInfo)
+                            return fail(gc, *picture, error);
+                        picture->textureInfo = std::move(textureInfo);
+                        picture->textureInfoDone = true;
+                        pushWhenComplete(gc, *picture);
+                    });
     return true;
 }
 

@@ -116,12 +116,12 @@ TEST_F(HistoricalTextureItemTest, AClickLoadsThePictureAsItsAlbumTileKnowsIt) {
     auto saved = record("flowers_spring", "40%", false);
     auto tile = workTile(saved);
     tile->TextureItemShow();
-    int frames = 0;
-    while (!ready(*tile) && frames++ < 3000) {
+    ASSERT_TRUE(stepUntil([&] {
+        if (ready(*tile))
+            return true;
         click(tile->TileObject());
-        app().step();
-    }
-    ASSERT_TRUE(ready(*tile));
+        return false;
+    }));
     EXPECT_TRUE(calls.empty()) << "clicks before both layers arrived do nothing";
 
     click(tile->TileObject());

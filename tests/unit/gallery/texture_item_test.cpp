@@ -201,15 +201,15 @@ TEST_F(TextureItemTest, AClickBeforeEverythingArrivedDoesNothingAndTheRecordIsRe
     saveWork("flowers_row", "10%", {5});
     auto tile = rowTile();
     tile->TextureItemShow(SelectionPanelEnum::Main, Style::normal);
-    int frames = 0;
-    while (!ready(*tile) && frames++ < 3000) {
+    ASSERT_FALSE(ready(*tile)) << "answers come in later frames";
+    ASSERT_TRUE(stepUntil([&] {
+        if (ready(*tile))
+            return true;
         click(tile->TileObject());
         EXPECT_TRUE(calls.empty());
         EXPECT_FALSE(loadingSpins());
-        app().step();
-    }
-    ASSERT_TRUE(ready(*tile));
-    EXPECT_GT(frames, 0) << "answers come in later frames";
+        return false;
+    }));
 
     app().tap(tintora::test::HeadlessApp::centreOf(*tile->TileObject()));
     ASSERT_TRUE(opened()) << "a tap on the tile plays";

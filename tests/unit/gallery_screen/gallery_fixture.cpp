@@ -11,6 +11,7 @@
 #include "app/EventCenter.h"
 #include "app/PoolManager.h"
 #include "app/SubPool.h"
+#include "app/privacyPolicyMgr.h"
 #include "app/start/StartApp.h"
 #include "content/ObjectsFullName.h"
 #include "platform/http.h"
@@ -195,6 +196,8 @@ void GalleryTest::start(Transport transport) {
     }
     prefs_ = std::make_unique<plat::Prefs>((app_->dataDir() / "prefs.json").string());
     Tintora1::SetAppPrefs(prefs_.get());
+    if (privacyAccepted_)
+        prefs_->setInt(Tintora1::privacyPolicyMgr::privacyKey, 1);
     plat::pollFetcherEachFrame(app_->engine());
     Tintora1::RegisterAppComponents();
     gc_ = Tintora1::StartApp(app_->engine());

@@ -6,7 +6,8 @@
 // as file:/// addresses, or from a plain HTTP server that holds back the advert
 // configuration until the test lets it go. start() then starts the app as the program
 // does (global control, services, panel stack, the gallery pushed at once) with a fresh
-// preference store and a recording host bridge, so advert and exit calls can be read.
+// preference store and a recording host bridge, so advert and exit calls can be read; the
+// privacy notice counts as accepted unless a test says otherwise.
 // Tests that open the colouring or completed screen, which draw and capture, ask for a
 // renderer (rendered_ = true in the constructor).
 //
@@ -98,6 +99,8 @@ protected:
     size_t hostCalls(const std::string& method);
 
     bool rendered_ = false;
+    // The privacy notice was accepted in an earlier run, so it does not cover the gallery.
+    bool privacyAccepted_ = true;
 
 private:
     std::unique_ptr<tintora::test::HeadlessApp> app_;

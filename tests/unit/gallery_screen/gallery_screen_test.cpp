@@ -52,6 +52,31 @@ TEST_F(GalleryScreen, BackKeyClosesTheOpenPopupOnlyWaitsForTheLoadingIndicatorAn
     EXPECT_EQ(hostCalls("DoExit"), 0u);
 }
 
+TEST_F(GalleryScreen, BackKeyClosesAnOpenOverlayBeforeItQuits) {
+    privacyAccepted_ = false; // the notice is up at the first start
+    start(Transport::File);
+    ASSERT_TRUE(settle());
+    Tintora1::SelectionPanel& gallery = panel();
+    plat::GameObject* notice = gallery.privacyPolicyMgr.get();
+    plat::GameObject* feedback = gallery.opinionMgr.get();
+    plat::GameObject* selected = gallery.panel_SelectedHistoricalPanel.get();
+    ASSERT_TRUE(notice && feedback && selected);
+    ASSERT_TRUE(notice->activeSelf());
+
+    gallery.OnShowOpinionClick();
+    selected->setActive(true);
+    gallery.isUpdateAlbumShow = false; // as a tile click leaves it
+    for (plat::GameObject* overlay : {notice, feedback, selected}) {
+        SCOPED_TRACE(overlay->name());
+        app().pressKey(plat::Key::Back);
+        EXPECT_FALSE(overlay->activeSelf()) << "the top overlay closes first";
+        EXPECT_EQ(quitGameCalls(bridge()), 0u);
+    }
+    EXPECT_TRUE(gallery.isUpdateAlbumShow) << "closing the selected work resumes the tiles";
+    app().pressKey(plat::Key::Back);
+    EXPECT_EQ(quitGameCalls(bridge()), 1u) << "with nothing open the key quits";
+}
+
 TEST_F(GalleryScreen, BackKeyOffAndroidEndsTheRun) {
     plat::setAndroidBridge(nullptr);
     start(Transport::File);

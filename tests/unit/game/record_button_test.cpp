@@ -138,4 +138,17 @@ TEST_F(RecordButtonTest, OnlyTheDialogsOwnButtonNamesCloseIt) {
     EXPECT_FALSE(dialog.activeSelf());
 }
 
+TEST_F(RecordButtonTest, LeavingTheScreenClosesAnOpenDialog) {
+    GamePanel* panel = openPicture();
+    ASSERT_TRUE(panel);
+    press(*panel);
+    press(*panel);
+    ASSERT_EQ(dialogs().size(), 1u);
+    plat::GameObject& dialog = *dialogs().front();
+    ASSERT_TRUE(dialog.activeSelf());
+    panel->GoBack(); // the screen's back button and back key
+    app().step(5);
+    EXPECT_FALSE(dialog.activeSelf()) << "the dialog must not stay over the gallery";
+}
+
 } // namespace

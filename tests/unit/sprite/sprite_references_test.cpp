@@ -144,7 +144,7 @@ TEST_F(SpriteReferences, GallerySpriteListsHaveTheirCountsAndSizes) {
     const List lists[] = {{"Sprite_ScrollUp", 3, 1080, 400},
                           {"Sprite_ScrollSpecial", 4, 1000, 400},
                           {"Sprite_SpecialName", 4, 200, 64},
-                          {"Sprite_StyleBg", 4, 1080, 300},
+                          {"Sprite_StyleBg", 4, 1080, 400},
                           {"Sprite_Sort", 8, 120, 48}};
     const nlohmann::json imageRes = document("ImageRes.json");
     for (const List& list : lists) {
