@@ -100,6 +100,13 @@ void SelectionPanel::BuildAlbumViews(const std::shared_ptr<Album>& albumPtr) {
                 }
             plat::GameObject* children = row->findChild("scroll_Children");
             strip = children ? children->getComponent<VHScrollRect>() : nullptr;
+            // The featured album has no tiles, and the recommended album's tiles live on its
+            // All page: their Main rows are just the name and the way to the page.
+            if (children && (albumName == Album::featuredName || albumName == Album::recommendedName)) {
+                children->setActive(false);
+                const plat::Vec2f size = row->transform().sizeDelta();
+                row->transform().setSizeDelta({size.x, size.y - children->transform().sizeDelta().y});
+            }
         }
         if (strip) {
             album.SetPanel_Main_Scroll_AlbumChildren(strip);

@@ -178,9 +178,10 @@ TEST_F(GalleryHandOver, ATileOpensTheColouringScreenAndComingBackShowsItsProgres
     plat::GameObject* badge = t->TileObject()->findChild("img_ColoringProgressBg");
     EXPECT_TRUE(badge->activeSelf());
     EXPECT_EQ(badge->findChild("text_ColoringProgress")->getComponent<plat::Text>()->text(), *progress);
-    EXPECT_TRUE(
-        t->TileObject()->findChild("rawImg_HistoricalColoring")->getComponent<plat::RawImage>()->texture())
-        << "the coloured layer saved on leaving";
+    const plat::RawImage* layer =
+        t->TileObject()->findChild("rawImg_HistoricalColoring")->getComponent<plat::RawImage>();
+    EXPECT_TRUE(layer->texture()) << "the coloured layer saved on leaving";
+    EXPECT_EQ(layer->drawColor(1.0f).a, 255) << "and it is drawn, not transparent";
 }
 
 TEST_F(GalleryHandOver, AFinishedPictureOpensTheCompletedScreen) {
