@@ -73,6 +73,8 @@ protected:
     FaultApp& startApp(FaultApp::Options options = {});
     // The same address serves good content from now on.
     void heal();
+    // Ends the running app (before a test removes a data directory it started it over).
+    void stopApp() { app_.reset(); }
 
     testsupport::FaultServer& server() { return *server_; }
     // The content base of this case: the fault server's or nginx's base URL.
