@@ -428,25 +428,26 @@ plat::Routine SelectionPanel::jishiBanner() {
 void SelectionPanel::PlayGame(std::shared_ptr<TextureInfo> textureInfo,
                               std::shared_ptr<HistoricalObject> historicalObject,
                               std::shared_ptr<plat::Texture> lineDarft) {
-    GlobalControl* gc = Control();
-    if (!gc)
-        return;
-    gc->SetSelectedTextureInfo(std::move(textureInfo));
-    gc->SetSelectedHistoricalObject(std::move(historicalObject));
-    gc->SetSelectedLineDarft(std::move(lineDarft));
-    gc->PushPanel(PanelType::GamePanel);
+    HandOver(PanelType::GamePanel, std::move(textureInfo), std::move(historicalObject), std::move(lineDarft));
 }
 
 void SelectionPanel::ShowCompletedPanel(std::shared_ptr<TextureInfo> textureInfo,
                                         std::shared_ptr<HistoricalObject> historicalObject,
                                         std::shared_ptr<plat::Texture> lineDarft) {
+    HandOver(PanelType::CompletedPanel, std::move(textureInfo), std::move(historicalObject),
+             std::move(lineDarft));
+}
+
+void SelectionPanel::HandOver(PanelType screen, std::shared_ptr<TextureInfo> textureInfo,
+                              std::shared_ptr<HistoricalObject> historicalObject,
+                              std::shared_ptr<plat::Texture> lineDarft) {
     GlobalControl* gc = Control();
     if (!gc)
         return;
     gc->SetSelectedTextureInfo(std::move(textureInfo));
     gc->SetSelectedHistoricalObject(std::move(historicalObject));
     gc->SetSelectedLineDarft(std::move(lineDarft));
-    gc->PushPanel(PanelType::CompletedPanel);
+    gc->PushPanel(screen);
 }
 
 } // namespace Tintora1

@@ -36,6 +36,7 @@
 #include "app/BasePanel.h"
 #include "app/BtnImagesAsset.h"
 #include "app/ImageRes.h"
+#include "app/PanelType.h"
 #include "app/PrivacyScreens.h"
 #include "content/AlbumDict.h"
 #include "content/SelectionPanelEnum.h"
@@ -232,6 +233,9 @@ protected:
     void onDestroy() override;
 
 private:
+    // Makes the three the current selection and pushes the screen that shows them.
+    void HandOver(PanelType screen, std::shared_ptr<TextureInfo> textureInfo,
+                  std::shared_ptr<HistoricalObject> historicalObject, std::shared_ptr<plat::Texture> lineDarft);
     // The global control: the one handed over by the stack, else the app's.
     GlobalControl* Control() const;
 
