@@ -104,6 +104,16 @@ size_t utf8Length(unsigned char c) {
     return 1;
 }
 
+// CJK punctuation that must not begin a line.
+bool isClosingPunctuation(std::string_view ch) {
+    static constexpr std::string_view closing[] = {"。", "，", "、", "！", "？", "；", "：", "）",
+                                                   "」", "』", "》", "】", "…", "．"};
+    for (std::string_view c : closing)
+        if (ch == c)
+            return true;
+    return false;
+}
+
 // Tokens that may not be split across lines: runs of non-space ASCII/Latin, single CJK
 // characters (multi-byte sequences), single spaces and newlines.
 std::vector<std::string> tokenise(std::string_view text) {
@@ -121,9 +131,14 @@ std::vector<std::string> tokenise(std::string_view text) {
             flush();
             tokens.emplace_back(1, static_cast<char>(c));
         } else if (n >= 3) {
-            // Three- and four-byte sequences are CJK or symbols: a line may break around each.
+            // Three- and four-byte sequences are CJK or symbols: a line may break around each,
+            // except before closing punctuation, which stays with the character before it.
             flush();
-            tokens.emplace_back(text.substr(i, n));
+            const std::string_view ch = text.substr(i, n);
+            if (isClosingPunctuation(ch) && !tokens.empty() && tokens.back() != " " && tokens.back() != "\n")
+                tokens.back().append(ch);
+            else
+                tokens.emplace_back(ch);
         } else {
             word.append(text.substr(i, n));
         }
