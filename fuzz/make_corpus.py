@@ -114,3 +114,28 @@ put("template", "ui.json", json.dumps({
          "children": [{"name": "Content", "components": [{"type": "ContentSizeFitter"}]}]},
         {"name": "Label", "active": False, "components": [{"type": "Text", "text": "x", "fontSize": 30},
                                                            {"type": "Button", "targetGraphic": "@Label"}]}]}))
+
+# Advert configuration: the pack's document, one turning everything on, and near misses.
+configads = (merged / "Testing" / "configads.json").read_bytes()
+put("adsstate", "configads.json", configads)
+on = json.loads(configads)
+on["isHasAd"] = {key: True for key in on["isHasAd"]}
+put("adsstate", "all_on.json", json.dumps(on))
+put("adsstate", "flag_not_boolean.json", '{"isHasAd": {"oppoAds1": 1, "isFirstDay": "false"}, "extra": [null]}')
+put("adsstate", "no_first_day.json", '{"isHasAd": {"oppoAds1": true, "vivoAds1": false}}')
+
+# Picture lists: an album's list, NUL, the recommendation list (which names some of its pictures).
+recommendation = (album / "Album9" / "images.json").read_bytes()
+lists = sorted((p for p in testing.glob("Album*/images.json") if p.parent.name != "Album9"),
+               key=lambda p: p.stat().st_size)
+for images in lists[-2:]:
+    put("picture_lists", images.parent.name + "_with_recommendations.bin", images.read_bytes() + b"\0" + recommendation)
+put("picture_lists", "new_first.bin",
+    '{"TextureItems": [{"name": "A", "isLock": false, "isNew": false}, {"name": "B", "isLock": true, "isNew": true},'
+    ' {"name": "C", "isLock": false, "isNew": true, "isPureVector": true}, {"name": "A", "isLock": 1, "isNew": 0},'
+    ' {"name": "D", "isLock": false, "isNew": false, "isLoad": false}]}\0'
+    '{"TextureItems": [{"name": "owl", "isLock": false, "isNew": false, "isLoad": true},'
+    ' {"name": "C", "isLock": true, "isNew": false}, {"name": "fern", "isLock": false, "isNew": true}]}')
+put("picture_lists", "stops_at_bad_entry.bin",
+    '{"TextureItems": [{"name": "A", "isLock": false, "isNew": false}, {"name": "B", "isNew": true}]}\0'
+    '{"TextureItems": [{"name": "A", "isLock": false, "isNew": false}, {"isLock": false}]}')
