@@ -1,24 +1,24 @@
 #include "app/LocalizedLabels.h"
 
-#include <string_view>
-
 #include "app/GlobalControl.h"
 #include "platform/log.h"
-#include "platform/ui.h"
 
 namespace Tintora1 {
 
-namespace {
-
-std::string trimmed(std::string_view text) {
+std::string TrimmedTextKey(std::string_view text) {
     constexpr std::string_view space = " \t\r\n\f\v";
     const size_t first = text.find_first_not_of(space);
     if (first == std::string_view::npos)
         return {};
-    return std::string(text.substr(first, text.find_last_not_of(space) - first + 1));
+    const size_t last = text.find_last_not_of(space);
+    return std::string(text.substr(first, last - first + 1));
 }
 
-} // namespace
+void LocalizeLabel(plat::Text& label) {
+    const GlobalControl* gc = GlobalControl::Instance();
+    if (gc && gc->localizationManager)
+        label.setText(gc->GetLocalizationContent(TrimmedTextKey(label.text())));
+}
 
 void LocalizeLabels(plat::GameObject& root) {
     const GlobalControl* gc = GlobalControl::Instance();
@@ -27,7 +27,7 @@ void LocalizeLabels(plat::GameObject& root) {
         return;
     }
     for (plat::Text* label : root.getComponentsInChildren<plat::Text>(true))
-        label->setText(gc->GetLocalizationContent(trimmed(label->text())));
+        LocalizeLabel(*label);
 }
 
 } // namespace Tintora1

@@ -2,10 +2,10 @@
 #include "completion/CompletedPanel.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cmath>
 
 #include "app/GlobalControl.h"
+#include "app/LocalizedLabels.h"
 #include "content/ContentAddress.h"
 #include "model/Part.h"
 #include "model/TextureInfo.h"
@@ -117,14 +117,8 @@ void CompletedPanel::WireButtons() {
 
 void CompletedPanel::LocaliseLabel(plat::GameObject* root, const char* path) {
     plat::Text* label = componentAt<plat::Text>(root, path, "a localised label's parent").get();
-    GlobalControl* gc = GlobalControl::Instance();
-    if (!label || !gc)
-        return;
-    std::string key = label->text();
-    const auto notSpace = [](unsigned char c) { return !std::isspace(c); };
-    key.erase(key.begin(), std::find_if(key.begin(), key.end(), notSpace));
-    key.erase(std::find_if(key.rbegin(), key.rend(), notSpace).base(), key.end());
-    label->setText(gc->GetLocalizationContent(key));
+    if (label)
+        LocalizeLabel(*label);
 }
 
 void CompletedPanel::ApplyBannerRule() {

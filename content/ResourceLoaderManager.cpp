@@ -41,6 +41,14 @@ void logFailure(const char* what, const std::string& address, const std::string&
     plat::logWarning(std::string("ResourceLoaderManager::") + what + " " + address + ": " + error);
 }
 
+// Logs a failed request with the address it was for; answers whether it failed.
+bool logIfFailed(const plat::FetchRequest& request, const char* what, const std::string& address) {
+    if (request.ok())
+        return false;
+    logFailure(what, address, request.error());
+    return true;
+}
+
 // The answer has been given already, so a failure here only costs the next load a download.
 void writeCache(const std::string& address, std::span<const uint8_t> bytes) {
     std::string error;
@@ -72,9 +80,7 @@ plat::Routine plainFetch(plat::Fetcher* fetcher, std::string path, const char* w
     std::shared_ptr<plat::FetchRequest> request = download(fetcher, path);
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
     co_await fetched;
-    if (!request->ok()) {
-        logFailure(what, path, request->error());
-    }
+    logIfFailed(*request, what, path);
     callBack(request->error(), request->text());
 }
 
@@ -88,9 +94,7 @@ plat::Routine albumFetch(plat::Fetcher* fetcher, std::string path, Album* album,
     std::shared_ptr<plat::FetchRequest> request = download(fetcher, path);
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
     co_await fetched;
-    if (!request->ok()) {
-        logFailure("LoadServerTextureItem", path, request->error());
-    }
+    logIfFailed(*request, "LoadServerTextureItem", path);
     callBack(request->error(), request->text(), album);
 }
 
@@ -104,9 +108,7 @@ plat::Routine completeTextureFetch(plat::Fetcher* fetcher, std::string path,
     std::shared_ptr<plat::FetchRequest> request = download(fetcher, path, true);
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
     co_await fetched;
-    if (!request->ok()) {
-        logFailure("ServerLoadCompleteTexture", path, request->error());
-    }
+    logIfFailed(*request, "ServerLoadCompleteTexture", path);
     callBack(request->error(), textureOf(*request));
 }
 
@@ -130,17 +132,14 @@ plat::Routine textureInfo(plat::Fetcher* fetcher, std::string path_local, std::s
         std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile);
         plat::WaitAwaiter read = plat::waitForFetch(cached);
         co_await read;
-        if (!cached->ok()) {
-            logFailure("LoadTextureInfo", cacheFile, cached->error());
-        }
+        logIfFailed(*cached, "LoadTextureInfo", cacheFile);
         callBack(cached->error(), cached->text());
         co_return;
     }
     std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_Server);
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
     co_await fetched;
-    if (!request->ok()) {
-        logFailure("LoadTextureInfo", path_Server, request->error());
+    if (logIfFailed(*request, "LoadTextureInfo", path_Server)) {
         callBack(request->error(), request->text());
         co_return;
     }
@@ -172,8 +171,7 @@ plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_jso
             std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile);
             plat::WaitAwaiter read = plat::waitForFetch(cached);
             co_await read;
-            if (!cached->ok()) {
-                logFailure(what, cacheFile, cached->error());
+            if (logIfFailed(*cached, what, cacheFile)) {
                 callBack(cached->error(), noText, noText, noBytes);
                 co_return;
             }
@@ -182,8 +180,7 @@ plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_jso
             std::shared_ptr<plat::FetchRequest> request = download(fetcher, path);
             plat::WaitAwaiter fetched = plat::waitForFetch(request);
             co_await fetched;
-            if (!request->ok()) {
-                logFailure(what, path, request->error());
+            if (logIfFailed(*request, what, path)) {
                 callBack(request->error(), noText, noText, noBytes);
                 co_return;
             }
@@ -208,8 +205,7 @@ plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_jso
         std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile);
         plat::WaitAwaiter read = plat::waitForFetch(cached);
         co_await read;
-        if (!cached->ok()) {
-            logFailure(what, cacheFile, cached->error());
+        if (logIfFailed(*cached, what, cacheFile)) {
             callBack(cached->error(), noText, noText, noBytes);
             co_return;
         }
@@ -223,8 +219,7 @@ plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_jso
     std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_recolor, true);
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
     co_await fetched;
-    if (!request->ok()) {
-        logFailure(what, path_recolor, request->error());
+    if (logIfFailed(*request, what, path_recolor)) {
         callBack(recolorFailed + request->error(), noText, noText, noBytes);
         co_return;
     }
@@ -256,17 +251,14 @@ plat::Routine lineDraft(plat::Fetcher* fetcher, std::string path_local, std::str
         std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile, true);
         plat::WaitAwaiter read = plat::waitForFetch(cached);
         co_await read;
-        if (!cached->ok()) {
-            logFailure("LoadLineDarft", cacheFile, cached->error());
-        }
+        logIfFailed(*cached, "LoadLineDarft", cacheFile);
         callBack(cached->error(), textureOf(*cached));
         co_return;
     }
     std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_Server, true);
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
     co_await fetched;
-    if (!request->ok()) {
-        logFailure("LoadLineDarft", path_Server, request->error());
+    if (logIfFailed(*request, "LoadLineDarft", path_Server)) {
         callBack(request->error(), nullptr);
         co_return;
     }

@@ -1,8 +1,8 @@
 #include "gallery/HelpScroll.h"
 
 #include "app/GlobalControl.h"
+#include "app/LocalizedLabels.h"
 #include "gallery/PageStep.h"
-#include "gallery/TextKey.h"
 #include "platform/log.h"
 
 namespace Tintora1 {
@@ -24,7 +24,7 @@ void HelpScroll::start() {
     plat::GameObject& pages = c->gameObject();
     for (size_t i = 0; i < pages.childCount(); ++i)
         if (auto* text = pages.child(i)->getComponentInChildren<plat::Text>(true))
-            text->setText(gc->GetLocalizationContent(TrimmedTextKey(text->text())));
+            LocalizeLabel(*text);
 }
 
 int HelpScroll::pageCount() const {

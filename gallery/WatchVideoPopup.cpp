@@ -3,8 +3,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/GlobalControl.h"
+#include "app/LocalizedLabels.h"
 #include "content/Album.h"
-#include "gallery/TextKey.h"
 #include "platform/log.h"
 
 void WatchVideoPopup::Register() {
@@ -62,8 +62,7 @@ void WatchVideoPopup::localise(const char* path) {
         plat::logWarning("WatchVideoPopup " + gameObject().path() + ": no label " + path);
         return;
     }
-    text->setText(
-        Tintora1::GlobalControl::Instance()->GetLocalizationContent(Tintora1::TrimmedTextKey(text->text())));
+    Tintora1::LocalizeLabel(*text);
 }
 
 void WatchVideoPopup::WatchVideo() {
