@@ -172,7 +172,8 @@ public:
     // A picture's data by its album folder and name: a pure-vector picture from the server's
     // JSON, SVG and recolour map, a raster one from its built-in or downloaded texture-info
     // document. The answer holds either an error text (download or reading) or the picture.
-    using PictureCallBack = std::function<void(const std::string& error, std::shared_ptr<TextureInfo> picture)>;
+    using PictureCallBack =
+        std::function<void(const std::string& error, std::shared_ptr<TextureInfo> picture)>;
     void LoadPicture(const std::string& folder, const std::string& name, bool isPureVector,
                      PictureCallBack callBack);
 

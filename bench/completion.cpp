@@ -47,7 +47,8 @@ std::shared_ptr<TextureInfo> tiledRaster() {
             Part p;
             p.PartId = ++id;
             p.ColorId = 1 + id % 12;
-            p.PartColor = {static_cast<uint8_t>(40 + (id * 37) % 200), static_cast<uint8_t>(40 + (id * 71) % 200),
+            p.PartColor = {static_cast<uint8_t>(40 + (id * 37) % 200),
+                           static_cast<uint8_t>(40 + (id * 71) % 200),
                            static_cast<uint8_t>(40 + (id * 113) % 200), 255};
             p.PartStartPoint = Vec2(gx * side, gy * side);
             p.PartWidth = p.PartHeight = side;
@@ -108,7 +109,8 @@ public:
 
     // Selects a finished picture and pushes the completed screen (the replay starts).
     CompletedPanel* open(std::shared_ptr<TextureInfo> info) {
-        auto record = std::make_shared<Tintora1::HistoricalObject>("bench", info->Name, "Album1", false, false);
+        auto record =
+            std::make_shared<Tintora1::HistoricalObject>("bench", info->Name, "Album1", false, false);
         for (const Part& p : info->PartsList)
             record->List_HistoricalColoring.push_back(p.PartId);
         gc_->SetSelectedTextureInfo(info);

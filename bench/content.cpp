@@ -31,7 +31,8 @@ using Clock = std::chrono::steady_clock;
 
 void writeFile(const stdfs::path& path, const void* data, size_t size) {
     stdfs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary).write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
+    std::ofstream(path, std::ios::binary)
+        .write(static_cast<const char*>(data), static_cast<std::streamsize>(size));
 }
 
 void writeZip(const stdfs::path& path, const std::string& entryName, const std::string& content) {
@@ -61,13 +62,15 @@ Picture makePicture() {
         const int x = (i % side) * cell, y = (i / side) * cell;
         char colour[8];
         std::snprintf(colour, sizeof colour, "#%02X%02X%02X", (i * 37) & 255, (i * 91) & 255, (i * 13) & 255);
-        picture.json += std::string(i ? "," : "") + "{\"X\":" + std::to_string(x + cell / 2) + ",\"Y\":" +
-                        std::to_string(y + cell / 2) + ",\"color\":\"" + colour + "\",\"colorFamily\":\"" + colour +
-                        "\",\"numberSize\":2,\"XMin\":" + std::to_string(x) + ",\"XMax\":" +
-                        std::to_string(x + cell) + ",\"YMin\":" + std::to_string(y) + ",\"YMax\":" +
-                        std::to_string(y + cell) + "}";
-        picture.svg += "<path d=\"M" + std::to_string(x) + " " + std::to_string(y) + "h" + std::to_string(cell) +
-                       "v" + std::to_string(cell) + "h-" + std::to_string(cell) + "z\" fill=\"" + colour + "\"/>";
+        picture.json += std::string(i ? "," : "") + "{\"X\":" + std::to_string(x + cell / 2) +
+                        ",\"Y\":" + std::to_string(y + cell / 2) + ",\"color\":\"" + colour +
+                        "\",\"colorFamily\":\"" + colour +
+                        "\",\"numberSize\":2,\"XMin\":" + std::to_string(x) +
+                        ",\"XMax\":" + std::to_string(x + cell) + ",\"YMin\":" + std::to_string(y) +
+                        ",\"YMax\":" + std::to_string(y + cell) + "}";
+        picture.svg += "<path d=\"M" + std::to_string(x) + " " + std::to_string(y) + "h" +
+                       std::to_string(cell) + "v" + std::to_string(cell) + "h-" + std::to_string(cell) +
+                       "z\" fill=\"" + colour + "\"/>";
         for (int py = y; py < y + cell; ++py) {
             for (int px = x; px < x + cell; ++px) {
                 uint8_t* p = &map.pixels[(static_cast<size_t>(py) * 1024 + px) * 4];
@@ -132,12 +135,12 @@ struct Rig {
     int load(bool paced) {
         bool answered = false;
         std::string error;
-        loader->LoadPureVectorTextureInfo(json, svg, recolor,
-                                          [&](const std::string& e, const std::string&, const std::string&,
-                                              const std::vector<uint8_t>&) {
-                                              answered = true;
-                                              error = e;
-                                          });
+        loader->LoadPureVectorTextureInfo(
+            json, svg, recolor,
+            [&](const std::string& e, const std::string&, const std::string&, const std::vector<uint8_t>&) {
+                answered = true;
+                error = e;
+            });
         int frames = 0;
         while (!answered && frames < 100000) {
             const Clock::time_point start = Clock::now();
@@ -167,7 +170,8 @@ void loadParts(benchmark::State& state, bool warm, bool paced) {
         state.PauseTiming();
         std::string error;
         if (warm) {
-            if (!plat::fs::fileExists(Tintora1::ResourceLoaderManager::CacheFilePath(r.recolor)) && r.load(false) < 0) {
+            if (!plat::fs::fileExists(Tintora1::ResourceLoaderManager::CacheFilePath(r.recolor)) &&
+                r.load(false) < 0) {
                 state.SkipWithError("warming the cache failed");
                 return;
             }
@@ -182,13 +186,22 @@ void loadParts(benchmark::State& state, bool warm, bool paced) {
         }
         frames += n;
     }
-    state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
+    state.counters["frames"] =
+        benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kAvgIterations);
 }
 
-void BM_PureVectorParts_Cold_Paced(benchmark::State& state) { loadParts(state, false, true); }
-void BM_PureVectorParts_Warm_Paced(benchmark::State& state) { loadParts(state, true, true); }
-void BM_PureVectorParts_Cold_Unpaced(benchmark::State& state) { loadParts(state, false, false); }
-void BM_PureVectorParts_Warm_Unpaced(benchmark::State& state) { loadParts(state, true, false); }
+void BM_PureVectorParts_Cold_Paced(benchmark::State& state) {
+    loadParts(state, false, true);
+}
+void BM_PureVectorParts_Warm_Paced(benchmark::State& state) {
+    loadParts(state, true, true);
+}
+void BM_PureVectorParts_Cold_Unpaced(benchmark::State& state) {
+    loadParts(state, false, false);
+}
+void BM_PureVectorParts_Warm_Unpaced(benchmark::State& state) {
+    loadParts(state, true, false);
+}
 
 BENCHMARK(BM_PureVectorParts_Cold_Paced)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
 BENCHMARK(BM_PureVectorParts_Warm_Paced)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);

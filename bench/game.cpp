@@ -78,14 +78,16 @@ std::shared_ptr<TextureInfo> tiledRaster() {
             const int x0 = gx * 1024 / 20, x1 = (gx + 1) * 1024 / 20;
             const int y0 = gy * 1024 / 20, y1 = (gy + 1) * 1024 / 20;
             const int colour = id % 12 + 1;
-            info->PartsList.push_back(rasterRegion(id, colour, paletteColor(colour), x0, y0, x1 - x0, y1 - y0));
+            info->PartsList.push_back(
+                rasterRegion(id, colour, paletteColor(colour), x0, y0, x1 - x0, y1 - y0));
         }
     return info;
 }
 
 // 2,000 rectangles (50 x 40) drawn in their key colours, 20 palette colours.
 std::shared_ptr<TextureInfo> pureVector2000() {
-    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="1024" viewBox="0 0 1024 1024">)";
+    std::string svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="1024" viewBox="0 0 1024 1024">)";
     std::string json = "[";
     plat::Image map;
     map.width = map.height = 1024;
@@ -101,15 +103,17 @@ std::shared_ptr<TextureInfo> pureVector2000() {
         char fillHex[16];
         std::snprintf(fillHex, sizeof fillHex, "#%02X%02X%02X", fill.r, fill.g, fill.b);
         // Rounded corners: curves for the tessellator to flatten, as real artwork has.
-        svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" + std::to_string(w) +
-               "\" height=\"" + std::to_string(h) + "\" rx=\"4\" fill=\"" + hex + "\"/>";
-        json += std::string(i ? "," : "") + "{\"X\":" + std::to_string(x + w / 2) + ",\"Y\":" + std::to_string(y + h / 2) +
-                ",\"color\":\"" + hex + "\",\"colorFamily\":\"" + fillHex + "\",\"numberSize\":10,\"XMin\":" +
-                std::to_string(x) + ",\"XMax\":" + std::to_string(x + w) + ",\"YMin\":" + std::to_string(y) +
+        svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
+               std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" rx=\"4\" fill=\"" + hex + "\"/>";
+        json += std::string(i ? "," : "") + "{\"X\":" + std::to_string(x + w / 2) +
+                ",\"Y\":" + std::to_string(y + h / 2) + ",\"color\":\"" + hex + "\",\"colorFamily\":\"" +
+                fillHex + "\",\"numberSize\":10,\"XMin\":" + std::to_string(x) +
+                ",\"XMax\":" + std::to_string(x + w) + ",\"YMin\":" + std::to_string(y) +
                 ",\"YMax\":" + std::to_string(y + h) + "}";
         for (int py = y + 4; py < y + h - 4; ++py)
             for (int px = x; px < x + w; ++px) {
-                uint8_t* p = &map.pixels[(static_cast<size_t>(px) + static_cast<size_t>(1023 - py) * 1024) * 4];
+                uint8_t* p =
+                    &map.pixels[(static_cast<size_t>(px) + static_cast<size_t>(1023 - py) * 1024) * 4];
                 p[0] = key.r, p[1] = key.g, p[2] = key.b, p[3] = 255;
             }
     }
@@ -167,8 +171,8 @@ public:
     // Opens a picture and steps until its set-up is done; the frames it took.
     GamePanel* open(std::shared_ptr<TextureInfo> info) {
         gc_->SetSelectedTextureInfo(info);
-        gc_->SetSelectedHistoricalObject(
-            std::make_shared<Tintora1::HistoricalObject>("bench", info->Name, "Album1", info->IsPureVector, false));
+        gc_->SetSelectedHistoricalObject(std::make_shared<Tintora1::HistoricalObject>(
+            "bench", info->Name, "Album1", info->IsPureVector, false));
         gc_->PushPanel(Tintora1::PanelType::GamePanel);
         auto* panel = dynamic_cast<GamePanel*>(gc_->uIManager->GetPanel(Tintora1::PanelType::GamePanel));
         for (int i = 0; panel && !panel->IsBoardReady() && i < 30; ++i)
@@ -290,8 +294,10 @@ void BM_GetTouchPartWorstRaster(benchmark::State& state) {
     for (int i = 0; i < 200; ++i) {
         // Thin frames around the centre, each a ring of a box of its own, away from the tap.
         const int m = 20 + i * 2;
-        info->PartsList.push_back(rasterRegion(i, 1, paletteColor(1), 512 - m, 512 - m, 2 * m, 2 * m,
-                                               [m](int x, int y) { return std::abs(x - 512) == m - 1 || std::abs(y - 512) == m - 1; }));
+        info->PartsList.push_back(
+            rasterRegion(i, 1, paletteColor(1), 512 - m, 512 - m, 2 * m, 2 * m, [m](int x, int y) {
+                return std::abs(x - 512) == m - 1 || std::abs(y - 512) == m - 1;
+            }));
     }
     GamePanel* panel = rig.open(info);
     if (!panel) {

@@ -11,7 +11,10 @@ using namespace plat;
 
 namespace {
 
-class BenchButton : public Behaviour, public PointerDownHandler, public PointerUpHandler, public PointerClickHandler {
+class BenchButton : public Behaviour,
+                    public PointerDownHandler,
+                    public PointerUpHandler,
+                    public PointerClickHandler {
 public:
     int clicks = 0;
     int presses = 0;

@@ -21,22 +21,25 @@ std::string drawing() {
         int r = (i * 37) % 256, g = (i * 91) % 256, b = (i * 53) % 256;
         switch (i % 4) {
         case 0:
-            std::snprintf(buf, sizeof buf, "<circle cx='%.1f' cy='%.1f' r='%.1f' fill='#%02x%02x%02x'/>", x + 8, y + 10,
-                          5 + (i % 7) * 0.5f, r, g, b);
+            std::snprintf(buf, sizeof buf, "<circle cx='%.1f' cy='%.1f' r='%.1f' fill='#%02x%02x%02x'/>",
+                          x + 8, y + 10, 5 + (i % 7) * 0.5f, r, g, b);
             break;
         case 1:
-            std::snprintf(buf, sizeof buf, "<rect x='%.1f' y='%.1f' width='16' height='20' rx='4' fill='#%02x%02x%02x'/>",
-                          x, y, r, g, b);
+            std::snprintf(buf, sizeof buf,
+                          "<rect x='%.1f' y='%.1f' width='16' height='20' rx='4' fill='#%02x%02x%02x'/>", x,
+                          y, r, g, b);
             break;
         case 2:
-            std::snprintf(buf, sizeof buf,
-                          "<path d='M%.1f %.1f c6 -8 14 -2 10 6 s-8 14 -14 8 q-4 -6 4 -14 z' fill='#%02x%02x%02x'/>", x + 4,
-                          y + 6, r, g, b);
+            std::snprintf(
+                buf, sizeof buf,
+                "<path d='M%.1f %.1f c6 -8 14 -2 10 6 s-8 14 -14 8 q-4 -6 4 -14 z' fill='#%02x%02x%02x'/>",
+                x + 4, y + 6, r, g, b);
             break;
         default:
-            std::snprintf(buf, sizeof buf,
-                          "<path fill-rule='evenodd' d='M%.1f %.1f l5 15 l-13 -9 h16 l-13 9 z' fill='#%02x%02x%02x'/>",
-                          x + 8, y + 2, r, g, b);
+            std::snprintf(
+                buf, sizeof buf,
+                "<path fill-rule='evenodd' d='M%.1f %.1f l5 15 l-13 -9 h16 l-13 9 z' fill='#%02x%02x%02x'/>",
+                x + 8, y + 2, r, g, b);
         }
         svg += buf;
     }

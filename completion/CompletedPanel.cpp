@@ -20,8 +20,7 @@ namespace {
 
 constexpr plat::ColorF opaqueWhite{1, 1, 1, 1};
 
-template <class T>
-plat::Ref<T> componentAt(plat::GameObject* root, const char* path, const char* where) {
+template <class T> plat::Ref<T> componentAt(plat::GameObject* root, const char* path, const char* where) {
     plat::GameObject* o = root ? root->findChild(path) : nullptr;
     T* c = o ? o->getComponent<T>() : nullptr;
     if (!c)
@@ -44,7 +43,9 @@ GlobalControl* Control(const BasePanel& panel) {
 
 } // namespace
 
-void CompletedPanel::Register() { plat::ComponentRegistry::add<CompletedPanel>("CompletedPanel"); }
+void CompletedPanel::Register() {
+    plat::ComponentRegistry::add<CompletedPanel>("CompletedPanel");
+}
 
 void CompletedPanel::awake() {
     BasePanel::awake();
@@ -52,8 +53,8 @@ void CompletedPanel::awake() {
 
     rawImg_LineDraft = componentAt<plat::RawImage>(&self, "Picture/rawImg_LineDraft", "the panel");
     rawImg_Coloring = componentAt<plat::RawImage>(&self, "Picture/rawImg_Coloring", "the panel");
-    rawImg_ColoringDi = componentAt<plat::RawImage>(rawImg_Coloring ? &rawImg_Coloring->gameObject() : nullptr,
-                                                    "rawImg_ColoringDi", "rawImg_Coloring");
+    rawImg_ColoringDi = componentAt<plat::RawImage>(
+        rawImg_Coloring ? &rawImg_Coloring->gameObject() : nullptr, "rawImg_ColoringDi", "rawImg_Coloring");
 
     // The share overlay sits on the scene's overlay canvas; it is built from its own
     // template the first time and stays hidden except for the one frame of a share capture.
@@ -158,7 +159,9 @@ void CompletedPanel::GoBack() {
         gc->PopPanel();
 }
 
-bool CompletedPanel::IsReplaying() const { return DisplayProcessRoutine && isRoutineRunning(DisplayProcessRoutine); }
+bool CompletedPanel::IsReplaying() const {
+    return DisplayProcessRoutine && isRoutineRunning(DisplayProcessRoutine);
+}
 
 void CompletedPanel::StopReplay() {
     if (DisplayProcessRoutine)
@@ -296,7 +299,8 @@ void CompletedPanel::PrepareRaster(TextureInfo& info) {
         gc->LoadHistoricalColoring(selected_HistoricalObject->TextureInfoName,
                                    [self, picture](std::shared_ptr<plat::Texture> image) {
                                        // An answer for a picture the screen no longer shows is dropped.
-                                       if (!self || self->selected_TextureInfo != picture || !self->rawImg_ColoringDi)
+                                       if (!self || self->selected_TextureInfo != picture ||
+                                           !self->rawImg_ColoringDi)
                                            return;
                                        ShowImage(self->rawImg_ColoringDi, std::move(image));
                                    });

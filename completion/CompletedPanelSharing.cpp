@@ -21,10 +21,14 @@ constexpr const char* intentClass = "android.content.Intent";
 constexpr const char* uriClass = "android.net.Uri";
 constexpr const char* contextClass = "android.content.Context";
 
-bool onAndroid() { return plat::androidBridge().available(); }
+bool onAndroid() {
+    return plat::androidBridge().available();
+}
 
 // The persistent data directory joined with a file name.
-std::string dataPath(const std::string& fileName) { return plat::fs::dataRoot() + "/" + fileName; }
+std::string dataPath(const std::string& fileName) {
+    return plat::fs::dataRoot() + "/" + fileName;
+}
 
 // A helper-library object with the current activity as its context; throws when the
 // library or the activity cannot be reached.
@@ -36,8 +40,10 @@ plat::JavaRef makeUtils(plat::AndroidBridge& bridge) {
                                              plat::JavaType::object(CompletedPanel::UtilsClass));
     auto* utils = std::get_if<plat::JavaRef>(&made);
     if (!utils || !*utils)
-        throw std::runtime_error(std::string(CompletedPanel::UtilsClass) + ".CreateInstance returned nothing");
-    bridge.call(*utils, "setContext", {plat::JavaArg::object(activity, contextClass)}, plat::JavaType::voidType());
+        throw std::runtime_error(std::string(CompletedPanel::UtilsClass) +
+                                 ".CreateInstance returned nothing");
+    bridge.call(*utils, "setContext", {plat::JavaArg::object(activity, contextClass)},
+                plat::JavaType::voidType());
     return *utils;
 }
 
@@ -79,9 +85,13 @@ std::shared_ptr<plat::Texture> CompletedPanel::Capture() const {
     return plat::Texture::captureScreen(rect, plat::TextureFormat::RGB24);
 }
 
-void CompletedPanel::SaveAsPicture() { startRoutine(SaveAsPictureRoutine(), "SaveAsPicture"); }
+void CompletedPanel::SaveAsPicture() {
+    startRoutine(SaveAsPictureRoutine(), "SaveAsPicture");
+}
 
-void CompletedPanel::Share() { startRoutine(ShareRoutine(), "Share"); }
+void CompletedPanel::Share() {
+    startRoutine(ShareRoutine(), "Share");
+}
 
 plat::Routine CompletedPanel::SaveAsPictureRoutine() {
     co_await plat::endOfFrame();
@@ -117,7 +127,8 @@ plat::Routine CompletedPanel::SaveAsPictureRoutine() {
     }
     if (!isError)
         plat::logInfo("CompletedPanel: saved the picture to " + fullPath);
-    ShowMessage(isError ? "completedpanel_text_message_savefailed" : "completedpanel_text_message_successfullysaved");
+    ShowMessage(isError ? "completedpanel_text_message_savefailed"
+                        : "completedpanel_text_message_successfullysaved");
     co_await plat::waitSeconds(1);
     HideMessage();
 }
@@ -181,9 +192,11 @@ void CompletedPanel::ShareScreenshot(const std::string& destination) {
     plat::JavaRef intent = bridge.newObject(intentClass, {});
     if (!intent)
         throw std::runtime_error("an Android intent cannot be created");
-    bridge.call(intent, "setAction", {plat::JavaArg::string(intentConstant(bridge, "ACTION_SEND"))}, intentType);
-    plat::JavaValue uriValue = bridge.callStatic(uriClass, "parse", {plat::JavaArg::string("file://" + destination)},
-                                                 plat::JavaType::object(uriClass));
+    bridge.call(intent, "setAction", {plat::JavaArg::string(intentConstant(bridge, "ACTION_SEND"))},
+                intentType);
+    plat::JavaValue uriValue =
+        bridge.callStatic(uriClass, "parse", {plat::JavaArg::string("file://" + destination)},
+                          plat::JavaType::object(uriClass));
     auto* uri = std::get_if<plat::JavaRef>(&uriValue);
     if (!uri || !*uri)
         throw std::runtime_error("the share image's URI cannot be made");
@@ -195,9 +208,10 @@ void CompletedPanel::ShareScreenshot(const std::string& destination) {
                 {plat::JavaArg::string(intentConstant(bridge, "EXTRA_TEXT")),
                  plat::JavaArg::string("Check out my new design!")},
                 intentType);
-    bridge.call(intent, "putExtra",
-                {plat::JavaArg::string(intentConstant(bridge, "EXTRA_SUBJECT")), plat::JavaArg::string("ZENDRA")},
-                intentType);
+    bridge.call(
+        intent, "putExtra",
+        {plat::JavaArg::string(intentConstant(bridge, "EXTRA_SUBJECT")), plat::JavaArg::string("ZENDRA")},
+        intentType);
     bridge.call(intent, "setType", {plat::JavaArg::string("image/png")}, intentType);
     plat::JavaValue chooserValue = bridge.callStatic(
         intentClass, "createChooser",
@@ -210,7 +224,8 @@ void CompletedPanel::ShareScreenshot(const std::string& destination) {
     plat::JavaRef activity = bridge.currentActivity();
     if (!activity)
         throw std::runtime_error("no current Android activity");
-    bridge.call(activity, "startActivity", {plat::JavaArg::object(*chooser, intentClass)}, plat::JavaType::voidType());
+    bridge.call(activity, "startActivity", {plat::JavaArg::object(*chooser, intentClass)},
+                plat::JavaType::voidType());
 }
 
 } // namespace Tintora1

@@ -22,6 +22,7 @@ namespace Tintora1 {
 //   globalControl.startRoutine(ClearCache(prefsManager, &plat::appFetcher()), "ClearCache");
 // prefs and fetcher must outlive the routine (both live for the whole run in the app).
 // packageId decides which server's date is asked for.
-plat::Routine ClearCache(PrefsManager* prefs, plat::Fetcher* fetcher, std::string packageId = plat::packageId());
+plat::Routine ClearCache(PrefsManager* prefs, plat::Fetcher* fetcher,
+                         std::string packageId = plat::packageId());
 
 } // namespace Tintora1

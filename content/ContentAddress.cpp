@@ -13,7 +13,8 @@ bool ContentAddress::UsesOverseasClearCacheDate(std::string_view packageId) {
 }
 
 std::string ContentAddress::AlbumConfig(std::string_view packageId) {
-    return IsOverseas(packageId) ? ObjectsFullName::haiwai_serverAlbumConfig() : ObjectsFullName::newServerAlbumConfig();
+    return IsOverseas(packageId) ? ObjectsFullName::haiwai_serverAlbumConfig()
+                                 : ObjectsFullName::newServerAlbumConfig();
 }
 
 std::string ContentAddress::ImagesJson(std::string_view albumFolderName, std::string_view packageId) {
@@ -22,40 +23,47 @@ std::string ContentAddress::ImagesJson(std::string_view albumFolderName, std::st
     return ObjectsFullName::FillUrl(templ, albumFolderName);
 }
 
-std::string ContentAddress::TextureInfoJson(std::string_view albumFolderName, std::string_view textureInfoName,
-                                            std::string_view packageId) {
-    const std::string templ = IsOverseas(packageId) ? ObjectsFullName::haiwai_formatPath_ServerTextureInfoJson()
-                                                    : ObjectsFullName::formatPath_NewServerTextureInfoJson();
+std::string ContentAddress::TextureInfoJson(std::string_view albumFolderName,
+                                            std::string_view textureInfoName, std::string_view packageId) {
+    const std::string templ = IsOverseas(packageId)
+                                  ? ObjectsFullName::haiwai_formatPath_ServerTextureInfoJson()
+                                  : ObjectsFullName::formatPath_NewServerTextureInfoJson();
     return ObjectsFullName::FillUrl(templ, albumFolderName, textureInfoName);
 }
 
 std::string ContentAddress::TextureInfoSvg(std::string_view albumFolderName, std::string_view textureInfoName,
                                            std::string_view packageId) {
-    const std::string templ = IsOverseas(packageId) ? ObjectsFullName::haiwai_formatPath_ServerTextureInfoSVG()
-                                                    : ObjectsFullName::formatPath_ServerTextureInfoSVG();
+    const std::string templ = IsOverseas(packageId)
+                                  ? ObjectsFullName::haiwai_formatPath_ServerTextureInfoSVG()
+                                  : ObjectsFullName::formatPath_ServerTextureInfoSVG();
     return ObjectsFullName::FillUrl(templ, albumFolderName, textureInfoName);
 }
 
-std::string ContentAddress::TextureInfoRecolor(std::string_view albumFolderName, std::string_view textureInfoName,
-                                               std::string_view packageId) {
-    const std::string templ = IsOverseas(packageId) ? ObjectsFullName::haiwai_formatPath_ServerTextureInfoRecolorPng()
-                                                    : ObjectsFullName::formatPath_NewServerTextureInfoRecolorPng();
+std::string ContentAddress::TextureInfoRecolor(std::string_view albumFolderName,
+                                               std::string_view textureInfoName, std::string_view packageId) {
+    const std::string templ = IsOverseas(packageId)
+                                  ? ObjectsFullName::haiwai_formatPath_ServerTextureInfoRecolorPng()
+                                  : ObjectsFullName::formatPath_NewServerTextureInfoRecolorPng();
     return ObjectsFullName::FillUrl(templ, albumFolderName, textureInfoName);
 }
 
 std::string ContentAddress::LineDraft(std::string_view albumFolderName, std::string_view textureInfoName,
                                       std::string_view packageId) {
-    const std::string templ = IsOverseas(packageId) ? ObjectsFullName::haiwai_formatPath_ServerTextureInfoLineDraft()
-                                                    : ObjectsFullName::formatPath_NewServerTextureInfoLineDraft();
+    const std::string templ = IsOverseas(packageId)
+                                  ? ObjectsFullName::haiwai_formatPath_ServerTextureInfoLineDraft()
+                                  : ObjectsFullName::formatPath_NewServerTextureInfoLineDraft();
     return ObjectsFullName::FillUrl(templ, albumFolderName, textureInfoName);
 }
 
-std::string ContentAddress::CompleteTexture(std::string_view albumFolderName, std::string_view textureInfoName) {
-    return ObjectsFullName::FillUrl(ObjectsFullName::formatPath_NewServerTextureInfoRecolorPng(), albumFolderName,
-                                    textureInfoName);
+std::string ContentAddress::CompleteTexture(std::string_view albumFolderName,
+                                            std::string_view textureInfoName) {
+    return ObjectsFullName::FillUrl(ObjectsFullName::formatPath_NewServerTextureInfoRecolorPng(),
+                                    albumFolderName, textureInfoName);
 }
 
-std::string ContentAddress::AdsState() { return ObjectsFullName::formatPath_AdsState(); }
+std::string ContentAddress::AdsState() {
+    return ObjectsFullName::formatPath_AdsState();
+}
 
 std::string ContentAddress::ClearCacheDate(std::string_view packageId) {
     return UsesOverseasClearCacheDate(packageId) ? ObjectsFullName::haiwai_serverClearCacheDate()
@@ -66,19 +74,22 @@ std::string ContentAddress::LocalImagesJson(std::string_view albumFolderName) {
     return ObjectsFullName::FillResourcePath(ObjectsFullName::formatPath_LocalImagesJson, albumFolderName);
 }
 
-std::string ContentAddress::LocalTextureInfoJson(std::string_view albumFolderName, std::string_view textureInfoName) {
-    return ObjectsFullName::FillResourcePath(ObjectsFullName::formatPath_LocalTextureInfoJson, albumFolderName,
-                                             textureInfoName);
+std::string ContentAddress::LocalTextureInfoJson(std::string_view albumFolderName,
+                                                 std::string_view textureInfoName) {
+    return ObjectsFullName::FillResourcePath(ObjectsFullName::formatPath_LocalTextureInfoJson,
+                                             albumFolderName, textureInfoName);
 }
 
-std::string ContentAddress::LocalLineDraft(std::string_view albumFolderName, std::string_view textureInfoName) {
-    return ObjectsFullName::FillResourcePath(ObjectsFullName::formatPath_LocalTextureInfoLineDraft, albumFolderName,
-                                             textureInfoName);
+std::string ContentAddress::LocalLineDraft(std::string_view albumFolderName,
+                                           std::string_view textureInfoName) {
+    return ObjectsFullName::FillResourcePath(ObjectsFullName::formatPath_LocalTextureInfoLineDraft,
+                                             albumFolderName, textureInfoName);
 }
 
-std::string ContentAddress::LocalCompleteTexture(std::string_view albumFolderName, std::string_view textureInfoName) {
-    return ObjectsFullName::FillResourcePath(ObjectsFullName::formatPath_LocalImageCompleteJson, albumFolderName,
-                                             textureInfoName);
+std::string ContentAddress::LocalCompleteTexture(std::string_view albumFolderName,
+                                                 std::string_view textureInfoName) {
+    return ObjectsFullName::FillResourcePath(ObjectsFullName::formatPath_LocalImageCompleteJson,
+                                             albumFolderName, textureInfoName);
 }
 
 } // namespace Tintora1

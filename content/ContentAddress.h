@@ -27,7 +27,8 @@ public:
 
     // --- server addresses ---
     static std::string AlbumConfig(std::string_view packageId = plat::packageId());
-    static std::string ImagesJson(std::string_view albumFolderName, std::string_view packageId = plat::packageId());
+    static std::string ImagesJson(std::string_view albumFolderName,
+                                  std::string_view packageId = plat::packageId());
     // The texture-info archive (raster document or pure-vector region array).
     static std::string TextureInfoJson(std::string_view albumFolderName, std::string_view textureInfoName,
                                        std::string_view packageId = plat::packageId());
@@ -45,9 +46,11 @@ public:
 
     // --- built-in resource paths ---
     static std::string LocalImagesJson(std::string_view albumFolderName);
-    static std::string LocalTextureInfoJson(std::string_view albumFolderName, std::string_view textureInfoName);
+    static std::string LocalTextureInfoJson(std::string_view albumFolderName,
+                                            std::string_view textureInfoName);
     static std::string LocalLineDraft(std::string_view albumFolderName, std::string_view textureInfoName);
-    static std::string LocalCompleteTexture(std::string_view albumFolderName, std::string_view textureInfoName);
+    static std::string LocalCompleteTexture(std::string_view albumFolderName,
+                                            std::string_view textureInfoName);
 };
 
 } // namespace Tintora1

@@ -90,8 +90,8 @@ std::string substitute(std::string_view text, std::string_view zero, std::string
 // Whether a name may be put into a template taken literally (file path or resource path).
 bool literalNameAllowed(std::string_view what, std::string_view templ, std::string_view name) {
     if (isDotName(name) || hasSeparator(name)) {
-        plat::logError(std::string(what) + ": name \"" + std::string(name) + "\" refused for " + std::string(templ) +
-                       " (no \"/\", \"\\\", \".\" or \"..\" in names)");
+        plat::logError(std::string(what) + ": name \"" + std::string(name) + "\" refused for " +
+                       std::string(templ) + " (no \"/\", \"\\\", \".\" or \"..\" in names)");
         return false;
     }
     return true;
@@ -99,15 +99,22 @@ bool literalNameAllowed(std::string_view what, std::string_view templ, std::stri
 
 } // namespace
 
-const std::string& ObjectsFullName::DomesticBase() { return bases().domestic; }
-const std::string& ObjectsFullName::OverseasBase() { return bases().overseas; }
-const std::string& ObjectsFullName::TestBase() { return bases().test; }
+const std::string& ObjectsFullName::DomesticBase() {
+    return bases().domestic;
+}
+const std::string& ObjectsFullName::OverseasBase() {
+    return bases().overseas;
+}
+const std::string& ObjectsFullName::TestBase() {
+    return bases().test;
+}
 
 bool ObjectsFullName::SetContentBase(std::string_view baseUrl) {
     return SetContentBases(baseUrl, baseUrl, baseUrl);
 }
 
-bool ObjectsFullName::SetContentBases(std::string_view domestic, std::string_view overseas, std::string_view test) {
+bool ObjectsFullName::SetContentBases(std::string_view domestic, std::string_view overseas,
+                                      std::string_view test) {
     Bases next;
     if (!normaliseBase(domestic, next.domestic) || !normaliseBase(overseas, next.overseas) ||
         !normaliseBase(test, next.test)) {
@@ -117,15 +124,31 @@ bool ObjectsFullName::SetContentBases(std::string_view domestic, std::string_vie
     return true;
 }
 
-void ObjectsFullName::ResetContentBases() { bases() = Bases{}; }
+void ObjectsFullName::ResetContentBases() {
+    bases() = Bases{};
+}
 
-std::string ObjectsFullName::serverAlbumFolder() { return DomesticBase() + "Quorvane/"; }
-std::string ObjectsFullName::serverClearCacheDate() { return DomesticBase() + "ClearCacheDate.txt"; }
-std::string ObjectsFullName::newServerAlbumFolder() { return TestBase() + "Testing/"; }
-std::string ObjectsFullName::formatPath_AdsState() { return TestBase() + "Testing/configads.json"; }
-std::string ObjectsFullName::newServerAlbumConfig() { return TestBase() + "Testing/album_config.json"; }
-std::string ObjectsFullName::formatPath_NewServerImagesJson() { return TestBase() + "Testing/{0}/images.json"; }
-std::string ObjectsFullName::formatPath_NewServerTextureInfoJson() { return TestBase() + "Testing/{0}/Json/{1}.zip"; }
+std::string ObjectsFullName::serverAlbumFolder() {
+    return DomesticBase() + "Quorvane/";
+}
+std::string ObjectsFullName::serverClearCacheDate() {
+    return DomesticBase() + "ClearCacheDate.txt";
+}
+std::string ObjectsFullName::newServerAlbumFolder() {
+    return TestBase() + "Testing/";
+}
+std::string ObjectsFullName::formatPath_AdsState() {
+    return TestBase() + "Testing/configads.json";
+}
+std::string ObjectsFullName::newServerAlbumConfig() {
+    return TestBase() + "Testing/album_config.json";
+}
+std::string ObjectsFullName::formatPath_NewServerImagesJson() {
+    return TestBase() + "Testing/{0}/images.json";
+}
+std::string ObjectsFullName::formatPath_NewServerTextureInfoJson() {
+    return TestBase() + "Testing/{0}/Json/{1}.zip";
+}
 std::string ObjectsFullName::formatPath_NewServerTextureInfoLineDraft() {
     return TestBase() + "Testing/{0}/LineDraft/{1}.png";
 }
@@ -138,16 +161,24 @@ std::string ObjectsFullName::formatPath_ServerTextureInfoSVG() {
 std::string ObjectsFullName::formatPath_ServerTextureInfoRecolorPng() {
     return DomesticBase() + "Quorvane/TextureInfoFolder_v4/{0}/Recolor/{1}.png";
 }
-std::string ObjectsFullName::haiwai_serverAlbumFolder() { return OverseasBase(); }
-std::string ObjectsFullName::haiwai_serverClearCacheDate() { return OverseasBase() + "ClearCacheDate.txt"; }
-std::string ObjectsFullName::haiwai_serverAlbumConfig() { return OverseasBase() + "album_config.json"; }
+std::string ObjectsFullName::haiwai_serverAlbumFolder() {
+    return OverseasBase();
+}
+std::string ObjectsFullName::haiwai_serverClearCacheDate() {
+    return OverseasBase() + "ClearCacheDate.txt";
+}
+std::string ObjectsFullName::haiwai_serverAlbumConfig() {
+    return OverseasBase() + "album_config.json";
+}
 std::string ObjectsFullName::haiwai_formatPath_ServerImagesJson() {
     return OverseasBase() + "TextureInfoFolder_v4/{0}/images.json";
 }
 std::string ObjectsFullName::haiwai_formatPath_ServerTextureInfoJson() {
     return OverseasBase() + "TextureInfoFolder_v4/{0}/Json/{1}.zip";
 }
-std::string ObjectsFullName::haiwai_formatPath_ServerTextureInfoSVG() { return formatPath_ServerTextureInfoSVG(); }
+std::string ObjectsFullName::haiwai_formatPath_ServerTextureInfoSVG() {
+    return formatPath_ServerTextureInfoSVG();
+}
 std::string ObjectsFullName::haiwai_formatPath_ServerTextureInfoRecolorPng() {
     return formatPath_ServerTextureInfoRecolorPng();
 }
@@ -187,7 +218,8 @@ std::string ObjectsFullName::FillUrl(std::string_view urlTemplate, std::string_v
     }
     for (std::string_view name : {albumFolderName, textureInfoName}) {
         if (isDotName(name)) {
-            plat::logError("FillUrl: name \"" + std::string(name) + "\" refused for " + std::string(urlTemplate));
+            plat::logError("FillUrl: name \"" + std::string(name) + "\" refused for " +
+                           std::string(urlTemplate));
             return {};
         }
     }

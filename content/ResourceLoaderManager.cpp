@@ -154,7 +154,8 @@ plat::Routine textureInfo(plat::Fetcher* fetcher, std::string path_local, std::s
 }
 
 plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_json, std::string path_svg,
-                                    std::string path_recolor, ResourceLoaderManager::PureVectorCallBack callBack) {
+                                    std::string path_recolor,
+                                    ResourceLoaderManager::PureVectorCallBack callBack) {
     constexpr const char* what = "LoadPureVectorTextureInfo";
     co_await plat::nextFrame();
     // The region array, then the SVG: both archives of one document, cached as text.
@@ -271,7 +272,8 @@ plat::Routine lineDraft(plat::Fetcher* fetcher, std::string path_local, std::str
 
 ResourceLoaderManager::ResourceLoaderManager(GlobalControl* globalControl, plat::Behaviour* routineHost,
                                              plat::Fetcher* fetcher)
-    : BaseManager(globalControl), routineHost_(routineHost), fetcher_(fetcher ? fetcher : &plat::appFetcher()) {}
+    : BaseManager(globalControl), routineHost_(routineHost),
+      fetcher_(fetcher ? fetcher : &plat::appFetcher()) {}
 
 void ResourceLoaderManager::Init() {
     plat::fs::removeLeftoverTemporaries(CacheFolder());
@@ -291,7 +293,8 @@ void ResourceLoaderManager::LoadServerAlbumData(std::string path, TextCallBack c
           "LoadServerAlbumData");
 }
 
-void ResourceLoaderManager::LoadServerTextureItem(std::string path, Album* album, AlbumTextCallBack callBack) {
+void ResourceLoaderManager::LoadServerTextureItem(std::string path, Album* album,
+                                                  AlbumTextCallBack callBack) {
     Start(albumFetch(fetcher_, std::move(path), album, std::move(callBack)), "LoadServerTextureItem");
 }
 
@@ -303,7 +306,8 @@ void ResourceLoaderManager::ServerLoadCompleteTexture(std::string path, TextureC
     Start(completeTextureFetch(fetcher_, std::move(path), std::move(callBack)), "ServerLoadCompleteTexture");
 }
 
-void ResourceLoaderManager::LoadTextureInfo(std::string path_local, std::string path_Server, TextCallBack callBack) {
+void ResourceLoaderManager::LoadTextureInfo(std::string path_local, std::string path_Server,
+                                            TextCallBack callBack) {
     Start(textureInfo(fetcher_, std::move(path_local), std::move(path_Server), std::move(callBack)),
           "LoadTextureInfo");
 }
@@ -315,19 +319,26 @@ void ResourceLoaderManager::LoadPureVectorTextureInfo(std::string path_json, std
           "LoadPureVectorTextureInfo");
 }
 
-void ResourceLoaderManager::LoadLineDarft(std::string path_local, std::string path_Server, TextureCallBack callBack) {
-    Start(lineDraft(fetcher_, std::move(path_local), std::move(path_Server), std::move(callBack)), "LoadLineDarft");
+void ResourceLoaderManager::LoadLineDarft(std::string path_local, std::string path_Server,
+                                          TextureCallBack callBack) {
+    Start(lineDraft(fetcher_, std::move(path_local), std::move(path_Server), std::move(callBack)),
+          "LoadLineDarft");
 }
 
-std::string ResourceLoaderManager::GetMd5String(std::string_view fullName) { return plat::md5Hex(fullName); }
+std::string ResourceLoaderManager::GetMd5String(std::string_view fullName) {
+    return plat::md5Hex(fullName);
+}
 
-std::string ResourceLoaderManager::CacheFolder() { return plat::fs::dataRoot() + "/Cache/"; }
+std::string ResourceLoaderManager::CacheFolder() {
+    return plat::fs::dataRoot() + "/Cache/";
+}
 
 std::string ResourceLoaderManager::CacheFilePath(std::string_view address) {
     return CacheFolder() + GetMd5String(address);
 }
 
-bool ResourceLoaderManager::ExtractArchive(std::span<const uint8_t> archive, std::string& text, std::string& error) {
+bool ResourceLoaderManager::ExtractArchive(std::span<const uint8_t> archive, std::string& text,
+                                           std::string& error) {
     plat::ZipEntry entry = plat::readFirstZipEntry(archive);
     switch (entry.status) {
     case plat::ZipStatus::Ok:

@@ -49,12 +49,15 @@ public:
     // (error, body text): the body also on an HTTP error status, empty when there is none.
     using TextCallBack = std::function<void(const std::string& error, const std::string& text)>;
     // (error, body text, the album given with the request).
-    using AlbumTextCallBack = std::function<void(const std::string& error, const std::string& text, Album* album)>;
+    using AlbumTextCallBack =
+        std::function<void(const std::string& error, const std::string& text, Album* album)>;
     // (error, decoded image as a new RGBA32 texture); the texture is null on failure.
-    using TextureCallBack = std::function<void(const std::string& error, std::shared_ptr<plat::Texture> texture)>;
+    using TextureCallBack =
+        std::function<void(const std::string& error, std::shared_ptr<plat::Texture> texture)>;
     // (error, region array text, SVG text, recolour map PNG bytes); all three empty on failure.
-    using PureVectorCallBack = std::function<void(const std::string& error, const std::string& json,
-                                                  const std::string& svg, const std::vector<uint8_t>& recolor)>;
+    using PureVectorCallBack =
+        std::function<void(const std::string& error, const std::string& json, const std::string& svg,
+                           const std::vector<uint8_t>& recolor)>;
 
     // Routines run on routineHost; fetches and cache reads go through fetcher
     // (plat::appFetcher() when null).

@@ -17,9 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string canonical = parsed->toText();
     const std::optional<plat::DateTime> again = plat::DateTime::parse(canonical);
     FUZZ_CHECK(again && *again == *parsed);
-    const std::optional<plat::DateTime> rebuilt =
-        plat::DateTime::fromParts(parsed->year(), parsed->month(), parsed->day(), parsed->hour(),
-                                  parsed->minute(), parsed->second());
+    const std::optional<plat::DateTime> rebuilt = plat::DateTime::fromParts(
+        parsed->year(), parsed->month(), parsed->day(), parsed->hour(), parsed->minute(), parsed->second());
     FUZZ_CHECK(rebuilt && *rebuilt == *parsed);
     // Stepping a day each way and back lands on the same reading.
     FUZZ_CHECK(parsed->addDays(1).addDays(-1) == *parsed);

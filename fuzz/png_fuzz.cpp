@@ -54,7 +54,8 @@ void decodeAndCheck(std::span<const uint8_t> bytes) {
         FUZZ_CHECK(plat::encodePng(image, encoded, error));
         plat::Image again;
         FUZZ_CHECK(plat::decodePng(encoded, again, error));
-        FUZZ_CHECK(again.width == image.width && again.height == image.height && again.pixels == image.pixels);
+        FUZZ_CHECK(again.width == image.width && again.height == image.height &&
+                   again.pixels == image.pixels);
     }
 }
 

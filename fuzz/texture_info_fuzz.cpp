@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Every decoded pixel lies in its region's box.
         for (const Tintora1::Vec2& p : *part.PixelsVectors) {
             FUZZ_CHECK(p.x >= part.PartStartPoint.x && p.x < int64_t{part.PartStartPoint.x} + part.PartWidth);
-            FUZZ_CHECK(p.y >= part.PartStartPoint.y && p.y < int64_t{part.PartStartPoint.y} + part.PartHeight);
+            FUZZ_CHECK(p.y >= part.PartStartPoint.y &&
+                       p.y < int64_t{part.PartStartPoint.y} + part.PartHeight);
         }
         FUZZ_CHECK(info.ContainsPartId(part.PartId));
     }

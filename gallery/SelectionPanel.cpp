@@ -332,11 +332,13 @@ void SelectionPanel::GoBack() {
 
 bool SelectionPanel::CloseTopOverlay() {
     // Drawn last, on top: the privacy notice, then the feedback screen, then the selected work.
-    if (Tintora1::privacyPolicyMgr* privacy = screens_.privacy.get(); privacy && privacy->gameObject().activeSelf()) {
+    if (Tintora1::privacyPolicyMgr* privacy = screens_.privacy.get();
+        privacy && privacy->gameObject().activeSelf()) {
         privacy->OnGoBackClick();
         return true;
     }
-    if (Tintora1::opinionMgr* opinion = screens_.opinion.get(); opinion && opinion->gameObject().activeSelf()) {
+    if (Tintora1::opinionMgr* opinion = screens_.opinion.get();
+        opinion && opinion->gameObject().activeSelf()) {
         opinion->onBackClick();
         return true;
     }

@@ -235,7 +235,8 @@ protected:
 private:
     // Makes the three the current selection and pushes the screen that shows them.
     void HandOver(PanelType screen, std::shared_ptr<TextureInfo> textureInfo,
-                  std::shared_ptr<HistoricalObject> historicalObject, std::shared_ptr<plat::Texture> lineDarft);
+                  std::shared_ptr<HistoricalObject> historicalObject,
+                  std::shared_ptr<plat::Texture> lineDarft);
     // The global control: the one handed over by the stack, else the app's.
     GlobalControl* Control() const;
 

@@ -366,8 +366,8 @@ void TextureItem::OpenWithHook(const PanelHook* hook, const char* what, bool wit
     }
     const plat::Ref<TextureItem> self(this);
     gc->LoadPicture(textureInfoFolderName, textureInfoName, isPureVector,
-                    [self, hook, what, withLoading, name = textureInfoName](const std::string& error,
-                                                                             std::shared_ptr<TextureInfo> picture) {
+                    [self, hook, what, withLoading,
+                     name = textureInfoName](const std::string& error, std::shared_ptr<TextureInfo> picture) {
                         if (!picture)
                             plat::logError("TextureItem " + name + ": picture data: " + error);
                         TextureItem* item = self.get();

@@ -10,9 +10,9 @@
 namespace Tintora1 {
 
 struct BtnColorData {
-    int32_t colorId = 0;                  // palette number
+    int32_t colorId = 0;                     // palette number
     plat::Ref<plat::GameObject> btnColorObj; // the pooled button (gone once the pool reuses it elsewhere)
-    plat::Color32 color32{0, 0, 0, 0};    // the colour of the number's regions
+    plat::Color32 color32{0, 0, 0, 0};       // the colour of the number's regions
 
     BtnColorData() = default;
     BtnColorData(int32_t colorId, plat::GameObject* btnColorObj, plat::Color32 color32)

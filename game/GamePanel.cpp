@@ -20,8 +20,7 @@ namespace {
 
 constexpr const char* helpShowKey = "HelpShow";
 
-template <class T>
-plat::Ref<T> componentAt(plat::GameObject* root, const char* path, const char* where) {
+template <class T> plat::Ref<T> componentAt(plat::GameObject* root, const char* path, const char* where) {
     plat::GameObject* o = root ? root->findChild(path) : nullptr;
     T* c = o ? o->getComponent<T>() : nullptr;
     if (!c)
@@ -72,12 +71,13 @@ void GamePanel::awake() {
         plat::logError("GamePanel: the overlay has no mask_ColoringBoard/ColoringBoard");
 
     rawImg_Coloring = componentAt<plat::RawImage>(board, "rawImg_Coloring", "the board");
-    rawImg_CompleteImg = componentAt<plat::RawImage>(board, "rawImg_Coloring/rawImg_CompleteImg", "the board");
+    rawImg_CompleteImg =
+        componentAt<plat::RawImage>(board, "rawImg_Coloring/rawImg_CompleteImg", "the board");
     rawImg_Prompt = componentAt<plat::RawImage>(board, "rawImg_Prompt", "the board");
     rawImg_LineDraft = componentAt<plat::RawImage>(board, "rawImg_LineDraft", "the board");
     rawImg_LineDraft1 = componentAt<plat::RawImage>(board, "rawImg_LineDraft1", "the board");
-    meshFilter_LineDraft =
-        componentAt<plat::MeshFilter>(board, "container_MeshFilter_LineDraft/meshFilter_LineDraft", "the board");
+    meshFilter_LineDraft = componentAt<plat::MeshFilter>(
+        board, "container_MeshFilter_LineDraft/meshFilter_LineDraft", "the board");
     list_meshFilter.clear();
     list_meshFilter.push_back(meshFilter_LineDraft);
 
@@ -87,8 +87,10 @@ void GamePanel::awake() {
         componentAt<plat::UiImage>(overlay, "img_ColoringProgressBg/img_ColoringProgress", "the overlay");
     text_NumberOfPrompts = componentAt<plat::Text>(
         overlay, "btn_FindPart/img_NumberOfPromptsBg/text_NumberOfPrompts", "the overlay");
-    text_RemaingPart = componentAt<plat::Text>(overlay, "img_RemainingPartBg/text_RemaingPart", "the overlay");
-    plat::Ref<plat::ScrollRect> scroll = componentAt<plat::ScrollRect>(overlay, "scroll_ColorBtn", "the overlay");
+    text_RemaingPart =
+        componentAt<plat::Text>(overlay, "img_RemainingPartBg/text_RemaingPart", "the overlay");
+    plat::Ref<plat::ScrollRect> scroll =
+        componentAt<plat::ScrollRect>(overlay, "scroll_ColorBtn", "the overlay");
     scroll_ColorBtn = scroll;
     container_btn_Color = scroll && scroll->content() ? &scroll->content()->gameObject() : nullptr;
     if (scroll && !container_btn_Color)
@@ -113,8 +115,9 @@ void GamePanel::awake() {
 
     InitColoringBoard();
 
-    EventCenter::AddListener(EventDefine::SetCompleteTextureEvent,
-                             CallBack<std::shared_ptr<plat::Texture>>(this, &GamePanel::SetCompleteTextureEvent));
+    EventCenter::AddListener(
+        EventDefine::SetCompleteTextureEvent,
+        CallBack<std::shared_ptr<plat::Texture>>(this, &GamePanel::SetCompleteTextureEvent));
 }
 
 void GamePanel::onDestroy() {

@@ -24,10 +24,10 @@
 
 #include <cstdint>
 #include <functional>
-#include <string>
 #include <map>
 #include <memory>
 #include <optional>
+#include <string>
 #include <unordered_map>
 #include <vector>
 

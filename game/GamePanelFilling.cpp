@@ -49,7 +49,8 @@ void GamePanel::DoColor() {
                 if (p.x < 0 || p.y < 0 || p.x >= info.TexWidth || p.y >= info.TexHeight)
                     continue;
                 uint8_t* px =
-                    &pixels_Coloring[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * info.TexWidth) * 4];
+                    &pixels_Coloring[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * info.TexWidth) *
+                                     4];
                 px[0] = selectedColor.r;
                 px[1] = selectedColor.g;
                 px[2] = selectedColor.b;
@@ -112,7 +113,8 @@ bool GamePanel::RegionMatches(const Part& part, int32_t x, int32_t y) const {
         if (x < 0 || y < 0 || x >= BoardSize || y >= BoardSize ||
             pixels_RecolorPng.size() != static_cast<size_t>(BoardSize) * BoardSize)
             return false;
-        return pixels_RecolorPng[static_cast<size_t>(y) * BoardSize + static_cast<size_t>(x)] == part.ColorIndex;
+        return pixels_RecolorPng[static_cast<size_t>(y) * BoardSize + static_cast<size_t>(x)] ==
+               part.ColorIndex;
     }
     if (x < part.PosXMin || x > part.PosXMax || y < part.PosYMin || y > part.PosYMax)
         return false;
@@ -149,7 +151,8 @@ Part* GamePanel::GetTouchPart(Vec2 pixelsPos) {
             if (x < 0 || y < 0 || x >= BoardSize || y >= BoardSize ||
                 pixels_RecolorPng.size() != static_cast<size_t>(BoardSize) * BoardSize)
                 return nullptr;
-            const plat::Color32 key = pixels_RecolorPng[static_cast<size_t>(y) * BoardSize + static_cast<size_t>(x)];
+            const plat::Color32 key =
+                pixels_RecolorPng[static_cast<size_t>(y) * BoardSize + static_cast<size_t>(x)];
             for (const Candidate& c : candidates)
                 if (c.part->ColorIndex == key)
                     return c.part;

@@ -89,10 +89,12 @@ plat::Routine GamePanel::FindPart() {
     const plat::Vec2f lastPos = t.anchoredPosition();
     const float boardWidth = t.size().x, boardHeight = t.size().y;
     const float clamper = boardWidth * (scaleFactor - 1) * 0.5f;
-    const plat::Vec2f c{static_cast<float>(targetPart->PartStartPoint.x + targetPart->PartWidth / 2) - boardWidth * 0.5f,
-                        static_cast<float>(targetPart->PartStartPoint.y + targetPart->PartHeight / 2) - boardHeight * 0.5f};
+    const plat::Vec2f c{
+        static_cast<float>(targetPart->PartStartPoint.x + targetPart->PartWidth / 2) - boardWidth * 0.5f,
+        static_cast<float>(targetPart->PartStartPoint.y + targetPart->PartHeight / 2) - boardHeight * 0.5f};
     const plat::Vec2f tempPos = c * -scaleFactor;
-    const plat::Vec2f targetPos{std::clamp(tempPos.x, -clamper, clamper), std::clamp(tempPos.y, -clamper, clamper)};
+    const plat::Vec2f targetPos{std::clamp(tempPos.x, -clamper, clamper),
+                                std::clamp(tempPos.y, -clamper, clamper)};
     const float dt0 = std::max(engine().deltaTime(), 1e-4f);
     const float posSpeed = lengthOf(lastPos - targetPos) / (dt0 * animationFrames);
     const plat::Vec2f lastScale = t.localScale();

@@ -36,7 +36,8 @@ plat::Vec2f GamePanel::ClampBoardPosition(plat::Vec2f position) const {
     plat::GameObject* board = coloringBoard.get();
     if (!board)
         return position;
-    const float limit = std::max(0.0f, board->transform().size().x * (board->transform().localScale().x - 1) * 0.5f);
+    const float limit =
+        std::max(0.0f, board->transform().size().x * (board->transform().localScale().x - 1) * 0.5f);
     return {std::clamp(position.x, -limit, limit), std::clamp(position.y, -limit, limit)};
 }
 

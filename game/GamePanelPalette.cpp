@@ -70,7 +70,8 @@ void GamePanel::SelectColor(int32_t colorId, plat::Color32 color, plat::GameObje
                     if (p.x < 0 || p.y < 0 || p.x >= info.TexWidth || p.y >= info.TexHeight)
                         continue;
                     uint8_t* px =
-                        &pixels_Prompt[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * info.TexWidth) * 4];
+                        &pixels_Prompt[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * info.TexWidth) *
+                                       4];
                     px[0] = PromptColor.r;
                     px[1] = PromptColor.g;
                     px[2] = PromptColor.b;
@@ -169,8 +170,8 @@ void GamePanel::UploadColoring(std::optional<plat::PixelRect> changed) {
     const size_t rowBytes = static_cast<size_t>(BoardSize) * 4;
     for (int y = r.y; y < r.y + r.height; ++y) {
         const size_t offset = static_cast<size_t>(y) * rowBytes + static_cast<size_t>(r.x) * 4;
-        std::copy_n(pixels_Coloring.begin() + static_cast<std::ptrdiff_t>(offset), static_cast<size_t>(r.width) * 4,
-                    dst.begin() + static_cast<std::ptrdiff_t>(offset));
+        std::copy_n(pixels_Coloring.begin() + static_cast<std::ptrdiff_t>(offset),
+                    static_cast<size_t>(r.width) * 4, dst.begin() + static_cast<std::ptrdiff_t>(offset));
     }
     coloringTexture_->apply(r);
 }

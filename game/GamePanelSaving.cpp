@@ -37,7 +37,8 @@ void GamePanel::GoBack() {
         return;
     GlobalControl* gc = GameControl(*this);
     if (gc) {
-        plat::GameObject* loading = gc->gameFieldManager ? gc->gameFieldManager->LoadingItemObject() : nullptr;
+        plat::GameObject* loading =
+            gc->gameFieldManager ? gc->gameFieldManager->LoadingItemObject() : nullptr;
         if (loading && loading->activeInHierarchy())
             return;
     }

@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "app/GlobalControl.h"
+#include "gallery/LoadingItem.h"
 #include "game/GamePanel.h"
 #include "game/GamePanelControl.h"
-#include "gallery/LoadingItem.h"
 #include "model/TextureInfo.h"
 #include "platform/log.h"
 #include "progress/HistoricalObject.h"
@@ -68,8 +68,8 @@ void GamePanel::AbandonSetUp(const std::string& reason) {
     GlobalControl* gc = GameControl(*this);
     hideLoading(gc);
     plat::logError("GamePanel: cannot set up " +
-                   (currentTextureInfo ? "picture " + currentTextureInfo->Name : std::string("the board")) + ": " +
-                   reason + "; leaving the colouring screen");
+                   (currentTextureInfo ? "picture " + currentTextureInfo->Name : std::string("the board")) +
+                   ": " + reason + "; leaving the colouring screen");
     boardReady_ = false;
     if (gc && gc->uIManager && gc->uIManager->TopPanel() == this)
         gc->PopPanel();
@@ -194,7 +194,8 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
     for (auto& holder : list_meshFilter)
         show(holder, true);
 
-    const bool haveGeometry = info.IsPureVector ? info.List_PureVectorGeometrys.has_value() : info.SVGGeometry.has_value();
+    const bool haveGeometry =
+        info.IsPureVector ? info.List_PureVectorGeometrys.has_value() : info.SVGGeometry.has_value();
     if (!haveGeometry) {
         plat::SvgParseOptions parse;
         parse.dotsPerInch = 0;
@@ -266,14 +267,15 @@ bool GamePanel::DecodeRecolorMap() {
         AbandonSetUp("it has no recolour map");
         return false;
     }
-    std::shared_ptr<plat::Texture> map = plat::Texture::fromPng(*info.RecolorPng, "recolour map of " + info.Name);
+    std::shared_ptr<plat::Texture> map =
+        plat::Texture::fromPng(*info.RecolorPng, "recolour map of " + info.Name);
     if (!map) {
         AbandonSetUp("its recolour map is not a readable PNG");
         return false;
     }
     if (map->width() != BoardSize || map->height() != BoardSize) {
-        AbandonSetUp("its recolour map is " + std::to_string(map->width()) + " x " + std::to_string(map->height()) +
-                     ", not 1024 x 1024");
+        AbandonSetUp("its recolour map is " + std::to_string(map->width()) + " x " +
+                     std::to_string(map->height()) + ", not 1024 x 1024");
         return false;
     }
     pixels_RecolorPng = map->getPixels();
@@ -312,7 +314,9 @@ void GamePanel::RestoreProgress() {
             for (const Vec2& p : *part.PixelsVectors) {
                 if (p.x < 0 || p.y < 0 || p.x >= info.TexWidth || p.y >= info.TexHeight)
                     continue;
-                uint8_t* px = &pixels_Coloring[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * info.TexWidth) * 4];
+                uint8_t* px =
+                    &pixels_Coloring[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * info.TexWidth) *
+                                     4];
                 px[0] = c.r;
                 px[1] = c.g;
                 px[2] = c.b;
@@ -363,10 +367,11 @@ void GamePanel::BuildLabelsAndPalette() {
             t.setSizeDelta({side, side});
             const float scale = static_cast<float>(part.MaxR) / 100.0f;
             t.setLocalScale({scale, scale});
-            t.setAnchoredPosition(info.IsPureVector ? plat::Vec2f{static_cast<float>(part.CenterPoint.x),
-                                                                   static_cast<float>(BoardSize - part.CenterPoint.y)}
-                                                     : plat::Vec2f{static_cast<float>(part.CenterPoint.x),
-                                                                   static_cast<float>(part.CenterPoint.y)});
+            t.setAnchoredPosition(info.IsPureVector
+                                      ? plat::Vec2f{static_cast<float>(part.CenterPoint.x),
+                                                    static_cast<float>(BoardSize - part.CenterPoint.y)}
+                                      : plat::Vec2f{static_cast<float>(part.CenterPoint.x),
+                                                    static_cast<float>(part.CenterPoint.y)});
         }
 
         if (!dict_DigitalPart.contains(part.ColorId)) {
@@ -406,8 +411,9 @@ void GamePanel::BuildLabelsAndPalette() {
 
     // Largest number first, each moved to the front: the palette reads in ascending order
     // ahead of anything else in the list.
-    std::stable_sort(buttons.begin(), buttons.end(),
-                     [](plat::GameObject* a, plat::GameObject* b) { return numberShownBy(a) > numberShownBy(b); });
+    std::stable_sort(buttons.begin(), buttons.end(), [](plat::GameObject* a, plat::GameObject* b) {
+        return numberShownBy(a) > numberShownBy(b);
+    });
     for (plat::GameObject* button : buttons)
         button->setAsFirstSibling();
 }

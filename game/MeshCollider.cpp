@@ -25,7 +25,8 @@ std::optional<plat::Vec2f> MeshCollider::Raycast(plat::Vec2f screen) const {
         return std::nullopt;
     const plat::Vec2f p = *local;
     for (size_t t = 0; t + 2 < indices_.size(); t += 3) {
-        const plat::Vec2f a = positions_[indices_[t]], b = positions_[indices_[t + 1]], c = positions_[indices_[t + 2]];
+        const plat::Vec2f a = positions_[indices_[t]], b = positions_[indices_[t + 1]],
+                          c = positions_[indices_[t + 2]];
         const float area = plat::cross(b - a, c - a);
         if (area == 0)
             continue;

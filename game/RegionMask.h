@@ -26,7 +26,8 @@ public:
     bool Contains(int32_t x, int32_t y) const {
         if (x < x0_ || y < y0_ || x >= x0_ + width_ || y >= y0_ + height_)
             return false;
-        const size_t bit = static_cast<size_t>(y - y0_) * static_cast<size_t>(width_) + static_cast<size_t>(x - x0_);
+        const size_t bit =
+            static_cast<size_t>(y - y0_) * static_cast<size_t>(width_) + static_cast<size_t>(x - x0_);
         return (bits_[bit >> 6] >> (bit & 63)) & 1u;
     }
 

@@ -19,15 +19,29 @@ struct Vec2f {
     friend Vec2f operator*(Vec2f a, float s) { return {a.x * s, a.y * s}; }
     friend Vec2f operator*(float s, Vec2f a) { return {a.x * s, a.y * s}; }
     friend Vec2f operator/(Vec2f a, float s) { return {a.x / s, a.y / s}; }
-    Vec2f& operator+=(Vec2f b) { x += b.x; y += b.y; return *this; }
-    Vec2f& operator-=(Vec2f b) { x -= b.x; y -= b.y; return *this; }
+    Vec2f& operator+=(Vec2f b) {
+        x += b.x;
+        y += b.y;
+        return *this;
+    }
+    Vec2f& operator-=(Vec2f b) {
+        x -= b.x;
+        y -= b.y;
+        return *this;
+    }
     friend bool operator==(Vec2f a, Vec2f b) = default;
     float length() const { return std::sqrt(x * x + y * y); }
 };
 
-inline float dot(Vec2f a, Vec2f b) { return a.x * b.x + a.y * b.y; }
-inline float cross(Vec2f a, Vec2f b) { return a.x * b.y - a.y * b.x; }
-inline float distance(Vec2f a, Vec2f b) { return (a - b).length(); }
+inline float dot(Vec2f a, Vec2f b) {
+    return a.x * b.x + a.y * b.y;
+}
+inline float cross(Vec2f a, Vec2f b) {
+    return a.x * b.y - a.y * b.x;
+}
+inline float distance(Vec2f a, Vec2f b) {
+    return (a - b).length();
+}
 
 struct Vec3f {
     float x = 0, y = 0, z = 0;
@@ -48,7 +62,7 @@ struct Affine2 {
     }
     // this ∘ o: apply o first, then this.
     Affine2 operator*(const Affine2& o) const {
-        return {a * o.a + c * o.b, b * o.a + d * o.b, a * o.c + c * o.d,
+        return {a * o.a + c * o.b, b * o.a + d * o.b,     a * o.c + c * o.d,
                 b * o.c + d * o.d, a * o.e + c * o.f + e, b * o.e + d * o.f + f};
     }
     Vec2f apply(Vec2f p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
@@ -97,17 +111,27 @@ struct ColorF {
 };
 
 // Float to 8-bit: clamp each channel to 0..1, multiply by 255, truncate.
-inline uint8_t toByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f); }
-inline Color32 toColor32(ColorF c) { return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)}; }
+inline uint8_t toByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f);
+}
+inline Color32 toColor32(ColorF c) {
+    return {toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)};
+}
 // 8-bit to float: divide by 255.
-inline ColorF toColorF(Color32 c) { return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f}; }
+inline ColorF toColorF(Color32 c) {
+    return {c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f};
+}
 
 // Vertex-coloured triangles in the local units of whatever holds the mesh.
 struct Mesh {
     std::vector<Vec2f> positions;
-    std::vector<Color32> colors;    // one per position
-    std::vector<uint32_t> indices;  // three per triangle
-    void clear() { positions.clear(); colors.clear(); indices.clear(); }
+    std::vector<Color32> colors;   // one per position
+    std::vector<uint32_t> indices; // three per triangle
+    void clear() {
+        positions.clear();
+        colors.clear();
+        indices.clear();
+    }
 };
 
 } // namespace plat

@@ -25,20 +25,79 @@ namespace plat {
 enum class TouchPhase { Began, Moved, Stationary, Ended, Canceled };
 
 struct Touch {
-    int fingerId = 0;      // stable while the finger is down; platform code numbers fingers 0, 1, ... in the order they land
-    Vec2f position;        // screen pixels from the bottom-left
-    Vec2f deltaPosition;   // movement since the previous frame, screen pixels
+    int fingerId =
+        0; // stable while the finger is down; platform code numbers fingers 0, 1, ... in the order they land
+    Vec2f position;      // screen pixels from the bottom-left
+    Vec2f deltaPosition; // movement since the previous frame, screen pixels
     TouchPhase phase = TouchPhase::Began;
 };
 
 enum class Key : uint8_t {
-    Back,  // Escape on the desktop, the back key on Android
-    Enter, Space, Tab, Backspace, Delete,
-    Left, Right, Up, Down, Home, End, PageUp, PageDown,
-    Ctrl, Shift, Alt,
-    A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-    Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-    F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+    Back, // Escape on the desktop, the back key on Android
+    Enter,
+    Space,
+    Tab,
+    Backspace,
+    Delete,
+    Left,
+    Right,
+    Up,
+    Down,
+    Home,
+    End,
+    PageUp,
+    PageDown,
+    Ctrl,
+    Shift,
+    Alt,
+    A,
+    B,
+    C,
+    D,
+    E,
+    F,
+    G,
+    H,
+    I,
+    J,
+    K,
+    L,
+    M,
+    N,
+    O,
+    P,
+    Q,
+    R,
+    S,
+    T,
+    U,
+    V,
+    W,
+    X,
+    Y,
+    Z,
+    Num0,
+    Num1,
+    Num2,
+    Num3,
+    Num4,
+    Num5,
+    Num6,
+    Num7,
+    Num8,
+    Num9,
+    F1,
+    F2,
+    F3,
+    F4,
+    F5,
+    F6,
+    F7,
+    F8,
+    F9,
+    F10,
+    F11,
+    F12,
     Count
 };
 
@@ -91,7 +150,18 @@ public:
     void beginFrame();
 
 private:
-    enum class EventKind { TouchDown, TouchMove, TouchUp, TouchCancel, MouseMove, MouseDown, MouseUp, Scroll, KeyDown, KeyUp };
+    enum class EventKind {
+        TouchDown,
+        TouchMove,
+        TouchUp,
+        TouchCancel,
+        MouseMove,
+        MouseDown,
+        MouseUp,
+        Scroll,
+        KeyDown,
+        KeyUp
+    };
     struct Event {
         EventKind kind;
         int id = 0;

@@ -19,7 +19,7 @@ inline constexpr int maxPngSide = 8192;
 struct Image {
     int width = 0;
     int height = 0;
-    int channels = 4;  // 4 = RGBA8, 3 = RGB8
+    int channels = 4; // 4 = RGBA8, 3 = RGB8
     std::vector<uint8_t> pixels;
     bool empty() const { return width == 0 || height == 0; }
 };

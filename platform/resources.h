@@ -25,11 +25,15 @@ public:
 
     // The file system path of a resource: the path as given if that file exists, else the
     // first existing path + extension; none when nothing is there.
-    static std::optional<std::string> findFile(std::string_view path, std::initializer_list<std::string_view> extensions);
-    // Whole text of a resource (tries .json, .txt, .csv, .xml, .bytes in that order); none when missing or unreadable.
+    static std::optional<std::string> findFile(std::string_view path,
+                                               std::initializer_list<std::string_view> extensions);
+    // Whole text of a resource (tries .json, .txt, .csv, .xml, .bytes in that order); none when missing or
+    // unreadable.
     static std::optional<std::string> loadText(std::string_view path);
     // Bytes of a resource, given with its extension or found with the extensions given.
-    static std::optional<std::vector<uint8_t>> loadBytes(std::string_view path, std::initializer_list<std::string_view> extensions = {".bytes", ".png", ".jpg", ".zip", ".svg", ".json", ".txt"});
+    static std::optional<std::vector<uint8_t>>
+    loadBytes(std::string_view path, std::initializer_list<std::string_view> extensions = {
+                                         ".bytes", ".png", ".jpg", ".zip", ".svg", ".json", ".txt"});
 };
 
 } // namespace plat

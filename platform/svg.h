@@ -53,22 +53,22 @@ enum class SvgLineCap { Butt, Round, Square };
 
 // Bounds on what one parse or tessellation may build.
 struct SvgLimits {
-    size_t maxTextBytes = 64u << 20;       // SVG text length, bytes
-    size_t maxElements = 200000;           // XML elements, counted as instantiated (use copies too)
-    int maxDepth = 100;                    // element nesting depth, use/symbol levels included
-    size_t maxPathCommands = 2000000;      // path commands (and points of polylines) per parse
-    int maxUseDepth = 16;                  // use → use → ... chains
-    size_t maxShapes = 100000;             // shapes in the scene
-    size_t maxVertices = 20000000;         // vertices of all geometries of one tessellation
+    size_t maxTextBytes = 64u << 20;  // SVG text length, bytes
+    size_t maxElements = 200000;      // XML elements, counted as instantiated (use copies too)
+    int maxDepth = 100;               // element nesting depth, use/symbol levels included
+    size_t maxPathCommands = 2000000; // path commands (and points of polylines) per parse
+    int maxUseDepth = 16;             // use → use → ... chains
+    size_t maxShapes = 100000;        // shapes in the scene
+    size_t maxVertices = 20000000;    // vertices of all geometries of one tessellation
 };
 
 // How SVG text becomes scene units.
 struct SvgParseOptions {
-    float dotsPerInch = 0;      // for in/cm/mm/pt/pc lengths; 0 = 96, the CSS pixel density
-    float pixelsPerUnit = 1;    // SVG user units per scene unit (all coordinates are divided by it)
-    float viewportWidth = 0;    // viewport size in SVG user units, used when the root <svg> has
-    float viewportHeight = 0;   //   no width/height (0 = take the viewBox size)
-    bool clipViewport = false;  // tessellation cuts triangles off at the viewport rectangle
+    float dotsPerInch = 0;     // for in/cm/mm/pt/pc lengths; 0 = 96, the CSS pixel density
+    float pixelsPerUnit = 1;   // SVG user units per scene unit (all coordinates are divided by it)
+    float viewportWidth = 0;   // viewport size in SVG user units, used when the root <svg> has
+    float viewportHeight = 0;  //   no width/height (0 = take the viewBox size)
+    bool clipViewport = false; // tessellation cuts triangles off at the viewport rectangle
     SvgLimits limits;
 };
 
@@ -91,31 +91,31 @@ struct SvgSubpath {
 };
 
 struct SvgFill {
-    ColorF color;  // opacity and fill-opacity folded into alpha
+    ColorF color; // opacity and fill-opacity folded into alpha
     SvgFillRule rule = SvgFillRule::NonZero;
 };
 
 struct SvgStroke {
-    ColorF color;      // opacity and stroke-opacity folded into alpha
-    float width = 1;   // local units
+    ColorF color;    // opacity and stroke-opacity folded into alpha
+    float width = 1; // local units
     SvgLineJoin join = SvgLineJoin::Miter;
     SvgLineCap cap = SvgLineCap::Butt;
     float miterLimit = 4;
 };
 
 struct SvgShape {
-    std::vector<SvgSubpath> subpaths;  // local units
-    Affine2 transform;                 // local units → scene units
+    std::vector<SvgSubpath> subpaths; // local units
+    Affine2 transform;                // local units → scene units
     std::optional<SvgFill> fill;
     std::optional<SvgStroke> stroke;
-    std::string id;                    // the element's id attribute ("" when none)
+    std::string id; // the element's id attribute ("" when none)
 };
 
 struct SvgScene {
-    std::vector<SvgShape> shapes;  // document order
-    Rectf viewport;                // scene units: the drawing's rectangle (x, y = top-left)
-    bool clipViewport = false;     // copied from the parse options
-    SvgLimits limits;              // copied from the parse options
+    std::vector<SvgShape> shapes; // document order
+    Rectf viewport;               // scene units: the drawing's rectangle (x, y = top-left)
+    bool clipViewport = false;    // copied from the parse options
+    SvgLimits limits;             // copied from the parse options
 };
 
 // Parses SVG text; units as described above. None (and a logged error naming the cause, for
@@ -146,10 +146,10 @@ struct SvgFillReference {
 // One tessellated fill or stroke. Vertices and indices are fixed once made; the colour is
 // the writable part (the game recolours fills).
 struct SvgGeometry {
-    std::vector<Vec2f> vertices;     // scene units, y down
-    std::vector<uint32_t> indices;   // three per triangle, into vertices
-    ColorF color;                    // the colour fillSvgMesh paints the triangles in
-    std::optional<SvgFillReference> fill;  // present for fills, absent for strokes
+    std::vector<Vec2f> vertices;          // scene units, y down
+    std::vector<uint32_t> indices;        // three per triangle, into vertices
+    ColorF color;                         // the colour fillSvgMesh paints the triangles in
+    std::optional<SvgFillReference> fill; // present for fills, absent for strokes
 };
 
 using SvgGeometryPtr = std::shared_ptr<SvgGeometry>;

@@ -138,22 +138,26 @@ void GlobalControl::LoadPicture(const std::string& folder, const std::string& na
             ContentAddress::TextureInfoJson(folder, name), ContentAddress::TextureInfoSvg(folder, name),
             ContentAddress::TextureInfoRecolor(folder, name),
             [name, callBack = std::move(callBack)](const std::string& error, const std::string& json,
-                                                   const std::string& svg, const std::vector<uint8_t>& recolor) {
+                                                   const std::string& svg,
+                                                   const std::vector<uint8_t>& recolor) {
                 if (!error.empty())
                     return callBack(error, nullptr);
                 std::string why;
-                std::shared_ptr<TextureInfo> picture = TextureInfo::CreatePureVector(name, json, svg, recolor, true, &why);
-                callBack(picture ? std::string() : (why.empty() ? "the picture cannot be read" : why), picture);
+                std::shared_ptr<TextureInfo> picture =
+                    TextureInfo::CreatePureVector(name, json, svg, recolor, true, &why);
+                callBack(picture ? std::string() : (why.empty() ? "the picture cannot be read" : why),
+                         picture);
             });
         return;
     }
-    LoadTextureInfo(ContentAddress::LocalTextureInfoJson(folder, name), ContentAddress::TextureInfoJson(folder, name),
-                    [callBack = std::move(callBack)](const std::string& error, const std::string& json) {
-                        if (!error.empty())
-                            return callBack(error, nullptr);
-                        std::shared_ptr<TextureInfo> picture = JsonParserManager::ParseTextureInfo(json);
-                        callBack(picture ? std::string() : "the texture-info document cannot be read", picture);
-                    });
+    LoadTextureInfo(
+        ContentAddress::LocalTextureInfoJson(folder, name), ContentAddress::TextureInfoJson(folder, name),
+        [callBack = std::move(callBack)](const std::string& error, const std::string& json) {
+            if (!error.empty())
+                return callBack(error, nullptr);
+            std::shared_ptr<TextureInfo> picture = JsonParserManager::ParseTextureInfo(json);
+            callBack(picture ? std::string() : "the texture-info document cannot be read", picture);
+        });
 }
 
 void GlobalControl::LoadAdsState(std::string path, TextCallBack callBack) {

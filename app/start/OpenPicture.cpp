@@ -112,7 +112,8 @@ bool OpenPicture(GlobalControl& globalControl, std::string_view folderAndName, b
                                           GlobalControl* current = stillCurrent(gc);
                                           if (!current)
                                               return;
-                                          EventCenter::Broadcast(EventDefine::SetCompleteTextureEvent, texture);
+                                          EventCenter::Broadcast(EventDefine::SetCompleteTextureEvent,
+                                                                 texture);
                                           current->CompleteTexture = std::move(texture);
                                       });
     }

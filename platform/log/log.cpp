@@ -49,7 +49,7 @@ void logMessage(LogLevel level, std::string_view message) {
     }
     if (toStderr) {
 #ifdef __ANDROID__
-        int prio = level == LogLevel::Error ? ANDROID_LOG_ERROR
+        int prio = level == LogLevel::Error     ? ANDROID_LOG_ERROR
                    : level == LogLevel::Warning ? ANDROID_LOG_WARN
                                                 : ANDROID_LOG_INFO;
         __android_log_print(prio, "Tintora", "%.*s", int(message.size()), message.data());
@@ -61,9 +61,15 @@ void logMessage(LogLevel level, std::string_view message) {
         sink(level, message);
 }
 
-void logInfo(std::string_view message) { logMessage(LogLevel::Info, message); }
-void logWarning(std::string_view message) { logMessage(LogLevel::Warning, message); }
-void logError(std::string_view message) { logMessage(LogLevel::Error, message); }
+void logInfo(std::string_view message) {
+    logMessage(LogLevel::Info, message);
+}
+void logWarning(std::string_view message) {
+    logMessage(LogLevel::Warning, message);
+}
+void logError(std::string_view message) {
+    logMessage(LogLevel::Error, message);
+}
 
 int addLogSink(LogSink sink) {
     LogState& s = state();
@@ -86,10 +92,14 @@ void setLogToStderr(bool on) {
 }
 
 LogCapture::LogCapture() {
-    id_ = addLogSink([this](LogLevel level, std::string_view text) { lines_.push_back({level, std::string(text)}); });
+    id_ = addLogSink([this](LogLevel level, std::string_view text) {
+        lines_.push_back({level, std::string(text)});
+    });
 }
 
-LogCapture::~LogCapture() { removeLogSink(id_); }
+LogCapture::~LogCapture() {
+    removeLogSink(id_);
+}
 
 bool LogCapture::contains(std::string_view text) const {
     for (const Line& line : lines_)

@@ -106,8 +106,8 @@ size_t utf8Length(unsigned char c) {
 
 // CJK punctuation that must not begin a line.
 bool isClosingPunctuation(std::string_view ch) {
-    static constexpr std::string_view closing[] = {"。", "，", "、", "！", "？", "；", "：", "）",
-                                                   "」", "』", "》", "】", "…", "．"};
+    static constexpr std::string_view closing[] = {"。", "，", "、", "！", "？", "；", "：",
+                                                   "）", "」", "』", "》", "】", "…",  "．"};
     for (std::string_view c : closing)
         if (ch == c)
             return true;

@@ -66,6 +66,8 @@ void Canvas::onEnable() {
     fitToScreen(engine().screenSize());
 }
 
-void Canvas::onDisable() { std::erase(engine().impl().canvases, this); }
+void Canvas::onDisable() {
+    std::erase(engine().impl().canvases, this);
+}
 
 } // namespace plat

@@ -13,13 +13,19 @@ Component::Component(const Component& other) : Object(other) {}
 
 Component::~Component() = default;
 
-RectTransform& Component::transform() const { return owner_->transform(); }
+RectTransform& Component::transform() const {
+    return owner_->transform();
+}
 
-Engine& Component::engine() const { return owner_->engine(); }
+Engine& Component::engine() const {
+    return owner_->engine();
+}
 
 void Component::readProperties(const nlohmann::json&, TemplateContext&) {}
 
-Component* Component::clone() const { return ComponentRegistry::clone(*this); }
+Component* Component::clone() const {
+    return ComponentRegistry::clone(*this);
+}
 
 void Component::remapReferences(const ReferenceMap&) {}
 
@@ -39,7 +45,8 @@ void Behaviour::setEnabled(bool on) {
 }
 
 bool Behaviour::isActiveAndEnabled() const {
-    return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->pendingDestroy_ && !isPendingDestroy();
+    return enabled_ && owner_ && owner_->activeInHierarchy() && !owner_->pendingDestroy_ &&
+           !isPendingDestroy();
 }
 
 RoutineHandle Behaviour::startRoutine(Routine routine, std::string name) {

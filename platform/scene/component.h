@@ -67,7 +67,7 @@ private:
     friend class Behaviour;
     GameObject* owner_ = nullptr;
     bool pendingDestroy_ = false;
-    mutable uint32_t traits_ = 0;  // what the engine's hot loops need to know of the type, found once
+    mutable uint32_t traits_ = 0; // what the engine's hot loops need to know of the type, found once
 };
 
 class Behaviour : public Component {
@@ -114,8 +114,8 @@ private:
     bool enabled_ = true;
     bool awoken_ = false;
     bool started_ = false;
-    bool enabledCalled_ = false;  // onEnable ran and onDisable has not yet
-    int updateIndex_ = -1;        // place in the engine's update list, -1 when not listed
+    bool enabledCalled_ = false; // onEnable ran and onDisable has not yet
+    int updateIndex_ = -1;       // place in the engine's update list, -1 when not listed
 };
 
 } // namespace plat

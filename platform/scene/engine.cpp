@@ -73,11 +73,11 @@ void EngineImpl::call(Behaviour& b, void (Behaviour::*hook)(), const char* hookN
     try {
         (b.*hook)();
     } catch (const std::exception& ex) {
-        logError(std::string(hookName) + " of " + ComponentRegistry::typeName(b) + " on '" + b.gameObject().path() +
-                 "' threw: " + ex.what());
+        logError(std::string(hookName) + " of " + ComponentRegistry::typeName(b) + " on '" +
+                 b.gameObject().path() + "' threw: " + ex.what());
     } catch (...) {
-        logError(std::string(hookName) + " of " + ComponentRegistry::typeName(b) + " on '" + b.gameObject().path() +
-                 "' threw an exception");
+        logError(std::string(hookName) + " of " + ComponentRegistry::typeName(b) + " on '" +
+                 b.gameObject().path() + "' threw an exception");
     }
 }
 
@@ -247,7 +247,7 @@ void EngineImpl::runHooks(FramePhase phase) {
     for (size_t i = 0; i < n; ++i) {
         if (hooks[i].removed || hooks[i].phase != phase)
             continue;
-        auto fn = hooks[i].fn;  // the hook may add hooks and move the vector
+        auto fn = hooks[i].fn; // the hook may add hooks and move the vector
         try {
             fn();
         } catch (const std::exception& ex) {
@@ -280,7 +280,7 @@ void EngineImpl::runUpdates() {
             b->started_ = true;
             call(*b, &Behaviour::start, "start");
         } else {
-            startQueue.push_back(r);  // starts once enabled
+            startQueue.push_back(r); // starts once enabled
         }
     }
     for (size_t i = 0; i < n; ++i) {
@@ -331,7 +331,8 @@ void EngineImpl::teardown() {
         dying.clear();
     }
     if (!roots.empty())
-        logWarning("engine shutdown: objects kept being created while destroying; deleting them without hooks");
+        logWarning(
+            "engine shutdown: objects kept being created while destroying; deleting them without hooks");
     roots.clear();
     pendingObjects.clear();
     pendingComponents.clear();
@@ -353,9 +354,13 @@ Engine::~Engine() {
         currentEngine() = liveEngines().empty() ? nullptr : liveEngines().back();
 }
 
-Engine* Engine::current() { return currentEngine(); }
+Engine* Engine::current() {
+    return currentEngine();
+}
 
-void Engine::makeCurrent() { currentEngine() = this; }
+void Engine::makeCurrent() {
+    currentEngine() = this;
+}
 
 void Engine::step() {
     EngineImpl& e = *impl_;
@@ -385,13 +390,21 @@ void Engine::step() {
     e.processDestroys();
 }
 
-double Engine::time() const { return impl_->time; }
-float Engine::deltaTime() const { return impl_->deltaTime; }
-uint64_t Engine::frameCount() const { return impl_->frame; }
+double Engine::time() const {
+    return impl_->time;
+}
+float Engine::deltaTime() const {
+    return impl_->deltaTime;
+}
+uint64_t Engine::frameCount() const {
+    return impl_->frame;
+}
 double Engine::realtimeSinceStartup() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - impl_->realStart).count();
 }
-uint64_t Engine::fixedStepCount() const { return impl_->fixedSteps; }
+uint64_t Engine::fixedStepCount() const {
+    return impl_->fixedSteps;
+}
 
 void Engine::setFixedTimeStep(bool fixed, double frameStep) {
     impl_->settings.fixedTimeStep = fixed;
@@ -399,7 +412,9 @@ void Engine::setFixedTimeStep(bool fixed, double frameStep) {
         impl_->settings.frameStep = frameStep;
 }
 
-bool Engine::fixedTimeStep() const { return impl_->settings.fixedTimeStep; }
+bool Engine::fixedTimeStep() const {
+    return impl_->settings.fixedTimeStep;
+}
 
 int Engine::addFrameHook(FramePhase phase, std::function<void()> hook) {
     int id = impl_->nextHookId++;
@@ -425,7 +440,9 @@ void Engine::setScreenSize(Vec2f pixels) {
     impl_->fitCanvases();
 }
 
-Vec2f Engine::screenSize() const { return impl_->settings.screenSize; }
+Vec2f Engine::screenSize() const {
+    return impl_->settings.screenSize;
+}
 
 GameObject* Engine::createObject(std::string name, GameObject* parent) {
     if (parent && &parent->engine() != this) {
@@ -452,7 +469,8 @@ void Engine::destroy(Component* component) {
     if (!component || component->pendingDestroy_ || !component->owner_)
         return;
     if (component->owner_->engine_ != this) {
-        logError("destroy: a component of '" + component->owner_->path() + "' belongs to another engine; not destroyed");
+        logError("destroy: a component of '" + component->owner_->path() +
+                 "' belongs to another engine; not destroyed");
         return;
     }
     component->pendingDestroy_ = true;
@@ -487,7 +505,8 @@ GameObject* Engine::find(std::string_view nameOrPath) const {
         nameOrPath.remove_prefix(1);
     size_t slash = nameOrPath.find('/');
     std::string_view rootName = nameOrPath.substr(0, slash);
-    std::string_view rest = slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
+    std::string_view rest =
+        slash == std::string_view::npos ? std::string_view{} : nameOrPath.substr(slash + 1);
     for (auto& r : impl_->roots)
         if (r->name() == rootName && !r->isPendingDestroy())
             if (GameObject* hit = r->findChild(rest))
@@ -495,13 +514,17 @@ GameObject* Engine::find(std::string_view nameOrPath) const {
     return nullptr;
 }
 
-size_t Engine::rootCount() const { return impl_->roots.size(); }
+size_t Engine::rootCount() const {
+    return impl_->roots.size();
+}
 
 GameObject* Engine::root(size_t index) const {
     return index < impl_->roots.size() ? impl_->roots[index].get() : nullptr;
 }
 
-Input& Engine::input() { return impl_->input; }
+Input& Engine::input() {
+    return impl_->input;
+}
 
 void Engine::applicationQuit() {
     if (impl_->quitCalled)
@@ -516,10 +539,18 @@ void Engine::applicationQuit() {
             EngineImpl::call(*b, &Behaviour::onApplicationQuit, "onApplicationQuit");
 }
 
-float Time::deltaTime() { return Engine::current() ? Engine::current()->deltaTime() : 0.0f; }
-double Time::time() { return Engine::current() ? Engine::current()->time() : 0.0; }
-uint64_t Time::frameCount() { return Engine::current() ? Engine::current()->frameCount() : 0; }
-double Time::realtimeSinceStartup() { return Engine::current() ? Engine::current()->realtimeSinceStartup() : 0.0; }
+float Time::deltaTime() {
+    return Engine::current() ? Engine::current()->deltaTime() : 0.0f;
+}
+double Time::time() {
+    return Engine::current() ? Engine::current()->time() : 0.0;
+}
+uint64_t Time::frameCount() {
+    return Engine::current() ? Engine::current()->frameCount() : 0;
+}
+double Time::realtimeSinceStartup() {
+    return Engine::current() ? Engine::current()->realtimeSinceStartup() : 0.0;
+}
 
 Input& input() {
     static Input idle;

@@ -22,13 +22,13 @@ struct RoutineState {
     Ref<Behaviour> owner;
     Routine::Handle handle{};
     WaitKind kind = WaitKind::Resume;
-    uint64_t stamp = 0;        // when the current wait began (orders waits against phases)
-    uint64_t frame = 0;        // frame the current wait began in
-    double until = 0;          // Seconds: game time to resume at
-    uint64_t fixedTarget = 0;  // FixedStep: fixed step count to reach
+    uint64_t stamp = 0;       // when the current wait began (orders waits against phases)
+    uint64_t frame = 0;       // frame the current wait began in
+    double until = 0;         // Seconds: game time to resume at
+    uint64_t fixedTarget = 0; // FixedStep: fixed step count to reach
     std::function<bool()> predicate;
-    RoutineState* parent = nullptr;  // the routine waiting on this one
-    RoutineState* child = nullptr;   // the routine this one waits on
+    RoutineState* parent = nullptr; // the routine waiting on this one
+    RoutineState* child = nullptr;  // the routine this one waits on
     bool running = false;
     bool stopRequested = false;
     bool finished = false;
@@ -58,7 +58,7 @@ inline constexpr uint32_t pointerExit = 1u << 13;
 struct PointerState {
     PointerEventData data;
     bool down = false;
-    std::vector<Ref<GameObject>> hovered;  // the hit object and its ancestors
+    std::vector<Ref<GameObject>> hovered; // the hit object and its ancestors
 };
 
 struct EngineImpl {
@@ -77,13 +77,13 @@ struct EngineImpl {
 
     // scene
     std::vector<std::unique_ptr<GameObject>> roots;
-    std::vector<Behaviour*> updateList;  // awoken behaviours, in awake order; null = removed
-    std::vector<Ref<Behaviour>> startQueue;  // awoken, start() not yet run
+    std::vector<Behaviour*> updateList;     // awoken behaviours, in awake order; null = removed
+    std::vector<Ref<Behaviour>> startQueue; // awoken, start() not yet run
     bool updateListHoles = false;
     int iteratingUpdates = 0;
     std::vector<Ref<GameObject>> pendingObjects;
     std::vector<Ref<Component>> pendingComponents;
-    std::vector<Canvas*> canvases;  // enabled ones
+    std::vector<Canvas*> canvases; // enabled ones
     bool tearingDown = false;
     bool quitCalled = false;
 

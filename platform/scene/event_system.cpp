@@ -50,7 +50,7 @@ struct RaycastWalk {
             }
         }
         if (clip && !clip->contains(point))
-            return true;  // masks only shrink: nothing below can be hit either
+            return true; // masks only shrink: nothing below can be hit either
         for (size_t i = o.childCount(); i-- > 0;)
             if (!visit(*o.child(i), world, rect, blocks, clip))
                 return false;
@@ -77,19 +77,36 @@ struct RaycastWalk {
 };
 
 template <class H> constexpr uint32_t traitOf();
-template <> constexpr uint32_t traitOf<PointerDownHandler>() { return trait::pointerDown; }
-template <> constexpr uint32_t traitOf<PointerUpHandler>() { return trait::pointerUp; }
-template <> constexpr uint32_t traitOf<PointerClickHandler>() { return trait::pointerClick; }
-template <> constexpr uint32_t traitOf<InitializePotentialDragHandler>() { return trait::potentialDrag; }
-template <> constexpr uint32_t traitOf<BeginDragHandler>() { return trait::beginDrag; }
-template <> constexpr uint32_t traitOf<DragHandler>() { return trait::drag; }
-template <> constexpr uint32_t traitOf<EndDragHandler>() { return trait::endDrag; }
-template <> constexpr uint32_t traitOf<PointerEnterHandler>() { return trait::pointerEnter; }
-template <> constexpr uint32_t traitOf<PointerExitHandler>() { return trait::pointerExit; }
+template <> constexpr uint32_t traitOf<PointerDownHandler>() {
+    return trait::pointerDown;
+}
+template <> constexpr uint32_t traitOf<PointerUpHandler>() {
+    return trait::pointerUp;
+}
+template <> constexpr uint32_t traitOf<PointerClickHandler>() {
+    return trait::pointerClick;
+}
+template <> constexpr uint32_t traitOf<InitializePotentialDragHandler>() {
+    return trait::potentialDrag;
+}
+template <> constexpr uint32_t traitOf<BeginDragHandler>() {
+    return trait::beginDrag;
+}
+template <> constexpr uint32_t traitOf<DragHandler>() {
+    return trait::drag;
+}
+template <> constexpr uint32_t traitOf<EndDragHandler>() {
+    return trait::endDrag;
+}
+template <> constexpr uint32_t traitOf<PointerEnterHandler>() {
+    return trait::pointerEnter;
+}
+template <> constexpr uint32_t traitOf<PointerExitHandler>() {
+    return trait::pointerExit;
+}
 
 // Whether a component takes events of interface H.
-template <class H>
-H* handlerOf(Component* c) {
+template <class H> H* handlerOf(Component* c) {
     uint32_t traits = EngineImpl::traits(*c);
     if (!(traits & traitOf<H>()) || c->isPendingDestroy())
         return nullptr;
@@ -98,8 +115,7 @@ H* handlerOf(Component* c) {
     return dynamic_cast<H*>(c);
 }
 
-template <class H>
-bool hasHandler(const GameObject& o) {
+template <class H> bool hasHandler(const GameObject& o) {
     if (!o.activeInHierarchy() || o.isPendingDestroy())
         return false;
     for (auto& c : o.components())
@@ -109,8 +125,7 @@ bool hasHandler(const GameObject& o) {
 }
 
 // The nearest object from o upwards with a handler of H.
-template <class H>
-GameObject* findHandler(GameObject* o) {
+template <class H> GameObject* findHandler(GameObject* o) {
     for (; o; o = o->parent())
         if (hasHandler<H>(*o))
             return o;
@@ -118,11 +133,10 @@ GameObject* findHandler(GameObject* o) {
 }
 
 // Sends an event to every handler of H on one object; false when it has none.
-template <class H, class F>
-bool execute(GameObject* o, PointerEventData& data, F send) {
+template <class H, class F> bool execute(GameObject* o, PointerEventData& data, F send) {
     if (!o || !hasHandler<H>(*o))
         return false;
-    std::vector<Ref<Component>> targets;  // handlers may add or destroy components
+    std::vector<Ref<Component>> targets; // handlers may add or destroy components
     for (auto& c : o->components())
         if (handlerOf<H>(c.get()))
             targets.emplace_back(c.get());
@@ -137,8 +151,7 @@ bool execute(GameObject* o, PointerEventData& data, F send) {
     return true;
 }
 
-template <class H, class F>
-GameObject* executeHierarchy(GameObject* from, PointerEventData& data, F send) {
+template <class H, class F> GameObject* executeHierarchy(GameObject* from, PointerEventData& data, F send) {
     GameObject* target = findHandler<H>(from);
     if (target)
         execute<H>(target, data, send);
@@ -157,10 +170,12 @@ void updateHover(PointerState& p, GameObject* hit) {
     p.data.pointerEnter = Ref<GameObject>(hit);
     for (auto& r : old)
         if (!contains(chain, r))
-            execute<PointerExitHandler>(r.get(), p.data, [&](PointerExitHandler& h) { h.onPointerExit(p.data); });
+            execute<PointerExitHandler>(r.get(), p.data,
+                                        [&](PointerExitHandler& h) { h.onPointerExit(p.data); });
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         if (!contains(old, *it))
-            execute<PointerEnterHandler>(it->get(), p.data, [&](PointerEnterHandler& h) { h.onPointerEnter(p.data); });
+            execute<PointerEnterHandler>(it->get(), p.data,
+                                         [&](PointerEnterHandler& h) { h.onPointerEnter(p.data); });
 }
 
 void press(PointerState& p, GameObject* hit, Vec2f position) {
@@ -176,9 +191,8 @@ void press(PointerState& p, GameObject* hit, Vec2f position) {
         pressed = findHandler<PointerClickHandler>(hit);
     d.pointerPress = Ref<GameObject>(pressed);
     d.pointerDrag = Ref<GameObject>(findHandler<DragHandler>(hit));
-    execute<InitializePotentialDragHandler>(d.pointerDrag.get(), d, [&](InitializePotentialDragHandler& h) {
-        h.onInitializePotentialDrag(d);
-    });
+    execute<InitializePotentialDragHandler>(
+        d.pointerDrag.get(), d, [&](InitializePotentialDragHandler& h) { h.onInitializePotentialDrag(d); });
     p.down = true;
 }
 
@@ -253,7 +267,7 @@ std::vector<Canvas*> EngineImpl::sortedRootCanvases() const {
 }
 
 void EngineImpl::fitCanvases() {
-    auto list = canvases;  // fitting touches no list, but keep iteration independent
+    auto list = canvases; // fitting touches no list, but keep iteration independent
     for (Canvas* c : list)
         if (c->isActiveAndEnabled())
             c->fitToScreen(settings.screenSize);
@@ -289,13 +303,15 @@ void EngineImpl::dispatchPointers() {
     if (!touches.empty() || !touchPointers.empty()) {
         for (const Touch& t : touches) {
             bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
-            process(touchPointers[t.fingerId], t.fingerId, t.position, t.deltaPosition, t.phase == TouchPhase::Began,
-                    ended, t.phase == TouchPhase::Canceled, true);
+            process(touchPointers[t.fingerId], t.fingerId, t.position, t.deltaPosition,
+                    t.phase == TouchPhase::Began, ended, t.phase == TouchPhase::Canceled, true);
         }
         // Fingers that lifted (or vanished without an end) are forgotten.
         for (auto it = touchPointers.begin(); it != touchPointers.end();) {
-            auto t = std::find_if(touches.begin(), touches.end(), [&](const Touch& x) { return x.fingerId == it->first; });
-            bool gone = t == touches.end() || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled;
+            auto t = std::find_if(touches.begin(), touches.end(),
+                                  [&](const Touch& x) { return x.fingerId == it->first; });
+            bool gone =
+                t == touches.end() || t->phase == TouchPhase::Ended || t->phase == TouchPhase::Canceled;
             if (gone && it->second.down)
                 release(it->second, nullptr, true);
             if (gone && !it->second.hovered.empty())
@@ -305,7 +321,7 @@ void EngineImpl::dispatchPointers() {
         return;
     }
     if (!input.mousePresent())
-        return;  // touch-only devices: no hover pointer to track
+        return; // touch-only devices: no hover pointer to track
     process(mousePointer, 0, input.mousePosition(), input.mouseDelta(), input.mouseButtonDown(),
             input.mouseButtonUp(), false, false);
 }
@@ -324,7 +340,9 @@ std::vector<GameObject*> Engine::raycastAll(Vec2f screen) const {
     return all;
 }
 
-std::vector<Canvas*> Engine::rootCanvases() const { return impl_->sortedRootCanvases(); }
+std::vector<Canvas*> Engine::rootCanvases() const {
+    return impl_->sortedRootCanvases();
+}
 
 const PointerEventData* Engine::pointer(int pointerId) const {
     if (auto it = impl_->touchPointers.find(pointerId); it != impl_->touchPointers.end())

@@ -69,7 +69,8 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == parent_)
         return;
     if (newParent && newParent->isSelfOrDescendantOf(this)) {
-        logError("setParent: '" + path() + "' cannot move under '" + newParent->path() + "' (its own subtree)");
+        logError("setParent: '" + path() + "' cannot move under '" + newParent->path() +
+                 "' (its own subtree)");
         return;
     }
     if (newParent && newParent->engine_ != engine_) {
@@ -142,6 +143,8 @@ Component* GameObject::attachComponent(std::unique_ptr<Component> component) {
     return c;
 }
 
-bool GameObject::isPendingDestroy() const { return pendingDestroy_; }
+bool GameObject::isPendingDestroy() const {
+    return pendingDestroy_;
+}
 
 } // namespace plat

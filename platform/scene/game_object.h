@@ -67,8 +67,7 @@ public:
 
     // Constructs a component of type T with the arguments and attaches it. On an
     // object active in the hierarchy a Behaviour's awake() and onEnable() run at once.
-    template <class T, class... Args>
-    T* addComponent(Args&&... args) {
+    template <class T, class... Args> T* addComponent(Args&&... args) {
         auto* c = new T(std::forward<Args>(args)...);
         attachComponent(std::unique_ptr<Component>(c));
         return c;
@@ -77,15 +76,13 @@ public:
     Component* attachComponent(std::unique_ptr<Component> component);
 
     // The first component of type T on this object (pending destroys included), or nullptr.
-    template <class T>
-    T* getComponent() const {
+    template <class T> T* getComponent() const {
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()))
                 return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> getComponents() const {
+    template <class T> std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
             if (auto* t = dynamic_cast<T*>(c.get()))
@@ -93,16 +90,14 @@ public:
         return out;
     }
     // This object first, then each ancestor.
-    template <class T>
-    T* getComponentInParent() const {
+    template <class T> T* getComponentInParent() const {
         for (const GameObject* o = this; o; o = o->parent_)
             if (T* t = o->getComponent<T>())
                 return t;
         return nullptr;
     }
     // Depth-first from this object; inactive objects are skipped unless asked for.
-    template <class T>
-    T* getComponentInChildren(bool includeInactive = false) const {
+    template <class T> T* getComponentInChildren(bool includeInactive = false) const {
         if (!includeInactive && !activeInHierarchy_)
             return nullptr;
         if (T* t = getComponent<T>())
@@ -112,8 +107,7 @@ public:
                 return t;
         return nullptr;
     }
-    template <class T>
-    std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
+    template <class T> std::vector<T*> getComponentsInChildren(bool includeInactive = false) const {
         std::vector<T*> out;
         collectInChildren<T>(out, includeInactive);
         return out;
@@ -129,8 +123,7 @@ private:
     friend class RectTransform;
     friend class Behaviour;
 
-    template <class T>
-    void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
+    template <class T> void collectInChildren(std::vector<T*>& out, bool includeInactive) const {
         if (!includeInactive && !activeInHierarchy_)
             return;
         for (auto& c : components_)
@@ -145,7 +138,7 @@ private:
     std::string name_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = false;
-    bool attached_ = false;        // part of the scene (under a root the engine holds)
+    bool attached_ = false; // part of the scene (under a root the engine holds)
     bool pendingDestroy_ = false;
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;

@@ -8,7 +8,9 @@
 
 namespace plat {
 
-bool Graphic::hitTest(Vec2f local, const Rectf& rect) const { return rect.contains(local); }
+bool Graphic::hitTest(Vec2f local, const Rectf& rect) const {
+    return rect.contains(local);
+}
 
 void Graphic::readProperties(const nlohmann::json& p, TemplateContext& ctx) {
     Behaviour::readProperties(p, ctx);

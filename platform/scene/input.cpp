@@ -12,16 +12,34 @@ Touch Input::touch(int index) const {
     return index >= 0 && index < touchCount() ? touches_[static_cast<size_t>(index)] : Touch{};
 }
 
-Vec2f Input::pointerPosition() const { return touches_.empty() ? mousePosition_ : touches_.front().position; }
+Vec2f Input::pointerPosition() const {
+    return touches_.empty() ? mousePosition_ : touches_.front().position;
+}
 
-void Input::pressTouch(int fingerId, Vec2f position) { queue_.push_back({EventKind::TouchDown, fingerId, position}); }
-void Input::moveTouch(int fingerId, Vec2f position) { queue_.push_back({EventKind::TouchMove, fingerId, position}); }
-void Input::releaseTouch(int fingerId) { queue_.push_back({EventKind::TouchUp, fingerId, {}}); }
-void Input::cancelTouch(int fingerId) { queue_.push_back({EventKind::TouchCancel, fingerId, {}}); }
-void Input::moveMouse(Vec2f position) { queue_.push_back({EventKind::MouseMove, 0, position}); }
-void Input::pressMouse() { queue_.push_back({EventKind::MouseDown, 0, {}}); }
-void Input::releaseMouse() { queue_.push_back({EventKind::MouseUp, 0, {}}); }
-void Input::scrollMouse(float steps) { queue_.push_back({EventKind::Scroll, 0, {}, steps}); }
+void Input::pressTouch(int fingerId, Vec2f position) {
+    queue_.push_back({EventKind::TouchDown, fingerId, position});
+}
+void Input::moveTouch(int fingerId, Vec2f position) {
+    queue_.push_back({EventKind::TouchMove, fingerId, position});
+}
+void Input::releaseTouch(int fingerId) {
+    queue_.push_back({EventKind::TouchUp, fingerId, {}});
+}
+void Input::cancelTouch(int fingerId) {
+    queue_.push_back({EventKind::TouchCancel, fingerId, {}});
+}
+void Input::moveMouse(Vec2f position) {
+    queue_.push_back({EventKind::MouseMove, 0, position});
+}
+void Input::pressMouse() {
+    queue_.push_back({EventKind::MouseDown, 0, {}});
+}
+void Input::releaseMouse() {
+    queue_.push_back({EventKind::MouseUp, 0, {}});
+}
+void Input::scrollMouse(float steps) {
+    queue_.push_back({EventKind::Scroll, 0, {}, steps});
+}
 
 void Input::pressKey(Key key) {
     if (static_cast<size_t>(key) >= static_cast<size_t>(Key::Count)) {
@@ -66,7 +84,9 @@ Touch* Input::findTouch(int fingerId) {
 
 void Input::beginFrame() {
     // Age last frame's state.
-    std::erase_if(touches_, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(touches_, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : touches_) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = {};
@@ -77,12 +97,12 @@ void Input::beginFrame() {
     down_.fill(false);
     up_.fill(false);
 
-    std::set<int> changedFingers;  // went down or up this frame
+    std::set<int> changedFingers; // went down or up this frame
     bool mouseChanged = false;
     KeyBits keyChanged{};
     while (!queue_.empty()) {
         const Event e = queue_.front();
-        bool later = false;  // a second change of the same finger, button or key
+        bool later = false; // a second change of the same finger, button or key
         switch (e.kind) {
         case EventKind::TouchDown:
             if (changedFingers.count(e.id)) {
@@ -96,7 +116,8 @@ void Input::beginFrame() {
             }
             break;
         case EventKind::TouchMove:
-            if (Touch* t = findTouch(e.id); t && t->phase != TouchPhase::Ended && t->phase != TouchPhase::Canceled) {
+            if (Touch* t = findTouch(e.id);
+                t && t->phase != TouchPhase::Ended && t->phase != TouchPhase::Canceled) {
                 t->deltaPosition += e.position - t->position;
                 t->position = e.position;
                 if (t->phase == TouchPhase::Stationary)
@@ -126,7 +147,7 @@ void Input::beginFrame() {
             bool press = e.kind == EventKind::MouseDown;
             mousePresent_ = true;
             if (mouseHeld_ == press)
-                break;  // already in that state
+                break; // already in that state
             if (mouseChanged) {
                 later = true;
                 break;
@@ -156,7 +177,7 @@ void Input::beginFrame() {
         }
         }
         if (later)
-            break;  // this and everything after it wait for the next frame, in order
+            break; // this and everything after it wait for the next frame, in order
         queue_.pop_front();
     }
 }

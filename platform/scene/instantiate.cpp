@@ -103,7 +103,8 @@ struct TemplateBuild {
             fail(parentPath, "an object node needs a \"name\" string");
             return nullptr;
         }
-        std::string where = parentPath.empty() ? name->get<std::string>() : parentPath + "/" + name->get<std::string>();
+        std::string where =
+            parentPath.empty() ? name->get<std::string>() : parentPath + "/" + name->get<std::string>();
         auto o = std::make_unique<GameObject>(engine, name->get<std::string>());
         EngineImpl::setDetachedParent(*o, parent);
         if (auto a = node.find("active"); a != node.end()) {
@@ -215,13 +216,15 @@ GameObject* Engine::instantiateTemplate(std::string_view resourcePath, GameObjec
     }
     if (ctx.failed()) {
         logError("template '" + path + "': " + ctx.firstError());
-        return nullptr;  // root (and everything built) is deleted here, before any hook ran
+        return nullptr; // root (and everything built) is deleted here, before any hook ran
     }
     GameObject* result = root.get();
     impl_->attach(std::move(root), parent);
     return result;
 }
 
-void Engine::clearTemplateCache() { impl_->templateCache.clear(); }
+void Engine::clearTemplateCache() {
+    impl_->templateCache.clear();
+}
 
 } // namespace plat

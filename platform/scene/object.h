@@ -39,8 +39,7 @@ private:
 };
 
 // A reference that knows when its object is gone: get() is nullptr after deletion.
-template <class T>
-class Ref {
+template <class T> class Ref {
 public:
     Ref() = default;
     Ref(std::nullptr_t) {}
@@ -51,8 +50,7 @@ public:
             generation_ = o->generation();
         }
     }
-    template <class U>
-    Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
+    template <class U> Ref(const Ref<U>& other) : Ref(static_cast<T*>(other.get())) {}
 
     // The object, or nullptr once it has been deleted (or if the Ref was never set).
     T* get() const {
@@ -65,7 +63,10 @@ public:
     explicit operator bool() const { return get() != nullptr; }
     // Whether this Ref was set to some object, alive or not.
     bool wasSet() const { return generation_ != 0; }
-    void reset() { slot_ = 0; generation_ = 0; }
+    void reset() {
+        slot_ = 0;
+        generation_ = 0;
+    }
 
     uint32_t slot() const { return slot_; }
     uint32_t generation() const { return generation_; }
@@ -77,7 +78,7 @@ public:
 
 private:
     uint32_t slot_ = 0;
-    uint32_t generation_ = 0;  // 0 = never set; live generations start at 1
+    uint32_t generation_ = 0; // 0 = never set; live generations start at 1
 };
 
 } // namespace plat

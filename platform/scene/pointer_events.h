@@ -32,18 +32,18 @@ class GameObject;
 inline constexpr float dragThresholdPixels = 10.0f;
 
 struct PointerEventData {
-    int pointerId = 0;             // 0 = first finger or the mouse, 1 = second finger, ...
-    Vec2f position;                // screen pixels from the bottom-left
-    Vec2f delta;                   // movement since the previous frame, screen pixels
-    Vec2f pressPosition;           // where the press happened, screen pixels
-    Ref<GameObject> pointerCurrentRaycast;  // the object under the pointer now (top-most hit)
-    Ref<GameObject> pointerPress;  // the object that took the press (gets up/click)
-    Ref<GameObject> rawPointerPress;  // the object hit at press time
-    Ref<GameObject> pointerDrag;   // the object that takes the drag events
-    Ref<GameObject> pointerEnter;  // the hit object the pointer is over (for exit)
+    int pointerId = 0;                     // 0 = first finger or the mouse, 1 = second finger, ...
+    Vec2f position;                        // screen pixels from the bottom-left
+    Vec2f delta;                           // movement since the previous frame, screen pixels
+    Vec2f pressPosition;                   // where the press happened, screen pixels
+    Ref<GameObject> pointerCurrentRaycast; // the object under the pointer now (top-most hit)
+    Ref<GameObject> pointerPress;          // the object that took the press (gets up/click)
+    Ref<GameObject> rawPointerPress;       // the object hit at press time
+    Ref<GameObject> pointerDrag;           // the object that takes the drag events
+    Ref<GameObject> pointerEnter;          // the hit object the pointer is over (for exit)
     bool eligibleForClick = false;
     bool dragging = false;
-    bool used = false;             // a handler may set it; cleared before each event
+    bool used = false; // a handler may set it; cleared before each event
 
     void use() { used = true; }
 };

@@ -5,7 +5,9 @@
 
 namespace plat {
 
-Rectf RectMask::clipRect() const { return transform().worldBounds(); }
+Rectf RectMask::clipRect() const {
+    return transform().worldBounds();
+}
 
 std::optional<Rectf> RectMask::clipFor(const GameObject& object) {
     std::optional<Rectf> clip;

@@ -8,8 +8,12 @@
 namespace plat {
 namespace {
 
-Vec2f lerp(Vec2f a, Vec2f b, Vec2f t) { return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y}; }
-float radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
+Vec2f lerp(Vec2f a, Vec2f b, Vec2f t) {
+    return {a.x + (b.x - a.x) * t.x, a.y + (b.y - a.y) * t.y};
+}
+float radians(float degrees) {
+    return degrees * std::numbers::pi_v<float> / 180.0f;
+}
 
 } // namespace
 
@@ -36,17 +40,21 @@ Rectf RectTransform::rectIn(const Rectf& pr) const {
     return {-pivot_.x * w, -pivot_.y * h, w, h};
 }
 
-Rectf RectTransform::rect() const { return rectIn(parentRect()); }
+Rectf RectTransform::rect() const {
+    return rectIn(parentRect());
+}
 
 Affine2 RectTransform::localMatrixIn(const Rectf& pr) const {
     Vec2f p = anchorReference(pr) + anchoredPosition_;
-    if (rotation_ == 0)  // the common case; skips the trigonometry
+    if (rotation_ == 0) // the common case; skips the trigonometry
         return {localScale_.x, 0, 0, localScale_.y, p.x, p.y};
     return Affine2::translation(p.x, p.y) * Affine2::rotation(radians(rotation_)) *
            Affine2::scaling(localScale_.x, localScale_.y);
 }
 
-Affine2 RectTransform::localMatrix() const { return localMatrixIn(parentRect()); }
+Affine2 RectTransform::localMatrix() const {
+    return localMatrixIn(parentRect());
+}
 
 Affine2 RectTransform::worldMatrix() const {
     const RectTransform* p = parent();

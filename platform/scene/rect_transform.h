@@ -63,7 +63,10 @@ public:
     // This rect in its own local units: origin at the pivot, x/y is the bottom-left.
     Rectf rect() const;
     // Size of rect() in local units.
-    Vec2f size() const { Rectf r = rect(); return {r.width, r.height}; }
+    Vec2f size() const {
+        Rectf r = rect();
+        return {r.width, r.height};
+    }
     // Sets sizeDelta so that rect() gets this size (local units), anchors unchanged.
     void setSize(Vec2f size);
     // Sets one axis of the size (local units), anchors unchanged.
@@ -94,7 +97,9 @@ public:
     // World (screen pixels) -> local units; none when the matrix is singular (zero scale).
     std::optional<Vec2f> worldToLocal(Vec2f world) const;
     // Screen pixels from the bottom-left -> local units of this rect; none when singular.
-    std::optional<Vec2f> screenPointToLocal(Vec2f screen) const { return worldToLocal(worldToScreen(screen)); }
+    std::optional<Vec2f> screenPointToLocal(Vec2f screen) const {
+        return worldToLocal(worldToScreen(screen));
+    }
     // Whether a screen point (pixels from the bottom-left) lies inside this rect.
     bool containsScreenPoint(Vec2f screen) const;
 

@@ -27,7 +27,8 @@ bool safePath(std::string_view path) {
     size_t start = 0;
     while (start <= path.size()) {
         size_t end = path.find('/', start);
-        std::string_view seg = path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view seg =
+            path.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (seg == "..")
             return false;
         if (end == std::string_view::npos)
@@ -54,13 +55,19 @@ std::optional<std::string> readWhole(const std::string& file) {
 
 } // namespace
 
-void Resources::setRoot(std::string dir) { rootDir() = std::move(dir); }
+void Resources::setRoot(std::string dir) {
+    rootDir() = std::move(dir);
+}
 
-const std::string& Resources::root() { return rootDir(); }
+const std::string& Resources::root() {
+    return rootDir();
+}
 
-std::optional<std::string> Resources::findFile(std::string_view path, std::initializer_list<std::string_view> extensions) {
+std::optional<std::string> Resources::findFile(std::string_view path,
+                                               std::initializer_list<std::string_view> extensions) {
     if (!safePath(path)) {
-        logWarning("resource path '" + std::string(path) + "' is not a relative path inside the resource root; refused");
+        logWarning("resource path '" + std::string(path) +
+                   "' is not a relative path inside the resource root; refused");
         return std::nullopt;
     }
     std::string base = rootDir() + "/" + std::string(path);
@@ -84,7 +91,8 @@ std::optional<std::string> Resources::loadText(std::string_view path) {
     return text;
 }
 
-std::optional<std::vector<uint8_t>> Resources::loadBytes(std::string_view path, std::initializer_list<std::string_view> extensions) {
+std::optional<std::vector<uint8_t>> Resources::loadBytes(std::string_view path,
+                                                         std::initializer_list<std::string_view> extensions) {
     auto file = findFile(path, extensions);
     if (!file)
         return std::nullopt;

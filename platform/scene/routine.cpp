@@ -83,7 +83,7 @@ bool Routine::NestedAwaiter::await_suspend(Handle parent) {
     c->parent = p;
     e->resume(*c);
     if (p->stopRequested)
-        return true;  // the parent was stopped by its child; the scheduler ends it
+        return true; // the parent was stopped by its child; the scheduler ends it
     if (c->finished)
         return false;
     p->kind = WaitKind::Child;
@@ -203,21 +203,31 @@ void EngineImpl::runRoutines(RoutinePhase phase) {
             ready = s->kind == WaitKind::EndOfFrame;
         } else {
             switch (s->kind) {
-            case WaitKind::NextFrame: ready = s->frame < frame; break;
-            case WaitKind::Seconds: ready = time >= s->until - 1e-9; break;
-            case WaitKind::FixedStep: ready = fixedSteps >= s->fixedTarget; break;
-            case WaitKind::Resume: ready = true; break;
+            case WaitKind::NextFrame:
+                ready = s->frame < frame;
+                break;
+            case WaitKind::Seconds:
+                ready = time >= s->until - 1e-9;
+                break;
+            case WaitKind::FixedStep:
+                ready = fixedSteps >= s->fixedTarget;
+                break;
+            case WaitKind::Resume:
+                ready = true;
+                break;
             case WaitKind::Until:
                 try {
                     ready = !s->predicate || s->predicate();
                 } catch (const std::exception& ex) {
-                    logError("routine '" + s->name + "': its wait condition threw: " + ex.what() + "; it ends");
+                    logError("routine '" + s->name + "': its wait condition threw: " + ex.what() +
+                             "; it ends");
                     stop(*s);
                     continue;
                 }
                 break;
             case WaitKind::EndOfFrame:
-            case WaitKind::Child: break;
+            case WaitKind::Child:
+                break;
             }
         }
         // The condition may have stopped it.

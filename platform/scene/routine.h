@@ -48,7 +48,9 @@ class Routine {
 public:
     struct promise_type {
         detail::RoutineState* state = nullptr;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() noexcept {}
@@ -66,7 +68,11 @@ public:
 
     explicit operator bool() const { return static_cast<bool>(handle_); }
     // Hands the coroutine frame over (to the scheduler).
-    Handle release() { Handle h = handle_; handle_ = {}; return h; }
+    Handle release() {
+        Handle h = handle_;
+        handle_ = {};
+        return h;
+    }
 
     // Awaiting a routine from another routine: start it nested and wait for its end.
     struct NestedAwaiter {
@@ -98,14 +104,24 @@ struct WaitAwaiter {
 };
 
 // Resume in the next frame's routine phase.
-inline WaitAwaiter nextFrame() { return WaitAwaiter(WaitKind::NextFrame); }
+inline WaitAwaiter nextFrame() {
+    return WaitAwaiter(WaitKind::NextFrame);
+}
 // Resume after this frame is rendered, before it is presented.
-inline WaitAwaiter endOfFrame() { return WaitAwaiter(WaitKind::EndOfFrame); }
+inline WaitAwaiter endOfFrame() {
+    return WaitAwaiter(WaitKind::EndOfFrame);
+}
 // Resume once this many seconds of game time have passed.
-inline WaitAwaiter waitSeconds(double seconds) { return WaitAwaiter(WaitKind::Seconds, seconds); }
+inline WaitAwaiter waitSeconds(double seconds) {
+    return WaitAwaiter(WaitKind::Seconds, seconds);
+}
 // Resume after the next fixed step (0.02 s of game time) has elapsed.
-inline WaitAwaiter nextFixedStep() { return WaitAwaiter(WaitKind::FixedStep); }
+inline WaitAwaiter nextFixedStep() {
+    return WaitAwaiter(WaitKind::FixedStep);
+}
 // Resume at the first routine phase where the predicate answers true.
-inline WaitAwaiter waitUntil(std::function<bool()> predicate) { return WaitAwaiter(WaitKind::Until, 0, std::move(predicate)); }
+inline WaitAwaiter waitUntil(std::function<bool()> predicate) {
+    return WaitAwaiter(WaitKind::Until, 0, std::move(predicate));
+}
 
 } // namespace plat

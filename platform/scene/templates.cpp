@@ -29,7 +29,7 @@ void ComponentRegistry::addEntry(const std::string& name, std::type_index type, 
     r.byName[name] = std::move(entry.create);
     if (entry.clone)
         r.cloners[type] = std::move(entry.clone);
-    r.names.emplace(type, name);  // the first name given to a type is the one reported
+    r.names.emplace(type, name); // the first name given to a type is the one reported
 }
 
 std::unique_ptr<Component> ComponentRegistry::create(std::string_view name) {
@@ -100,8 +100,10 @@ bool readColor(const nlohmann::json& value, ColorF& color) {
             unsigned byte = 0;
             for (size_t k = 1 + i; k < 3 + i; ++k) {
                 char ch = s[k];
-                int d = ch >= '0' && ch <= '9' ? ch - '0' : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
-                        : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10 : -1;
+                int d = ch >= '0' && ch <= '9'   ? ch - '0'
+                        : ch >= 'a' && ch <= 'f' ? ch - 'a' + 10
+                        : ch >= 'A' && ch <= 'F' ? ch - 'A' + 10
+                                                 : -1;
                 if (d < 0)
                     return false;
                 byte = byte * 16 + static_cast<unsigned>(d);

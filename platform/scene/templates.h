@@ -29,8 +29,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeindex>
 #include <type_traits>
+#include <typeindex>
 #include <unordered_map>
 
 #include <nlohmann/json_fwd.hpp>
@@ -49,8 +49,7 @@ class ComponentRegistry {
 public:
     // Registers T under a name; T must be default-constructible. Copy-constructible types
     // also become cloneable by Engine::instantiate.
-    template <class T>
-    static void add(const std::string& name) {
+    template <class T> static void add(const std::string& name) {
         static_assert(std::is_base_of_v<Component, T>);
         Entry e;
         e.create = [] { return std::unique_ptr<Component>(new T()); };
@@ -84,8 +83,7 @@ public:
     // not a reference or names nothing.
     GameObject* object(const nlohmann::json& value);
     // The component of type T on the referenced object; nullptr and an error if missing.
-    template <class T>
-    T* component(const nlohmann::json& value) {
+    template <class T> T* component(const nlohmann::json& value) {
         GameObject* o = object(value);
         if (!o)
             return nullptr;
@@ -117,14 +115,12 @@ public:
     // is not part of the cloned tree.
     Object* cloneOf(const Object* source) const;
     // Points a Ref at the clone when its target was cloned; leaves outside targets alone.
-    template <class T>
-    void remap(Ref<T>& ref) const {
+    template <class T> void remap(Ref<T>& ref) const {
         if (T* t = ref.get())
             if (Object* c = cloneOf(t))
                 ref = Ref<T>(static_cast<T*>(c));
     }
-    template <class T>
-    void remap(T*& pointer) const {
+    template <class T> void remap(T*& pointer) const {
         if (pointer)
             if (Object* c = cloneOf(pointer))
                 pointer = static_cast<T*>(c);
@@ -141,4 +137,3 @@ bool readVec2(const nlohmann::json& value, Vec2f& v);
 bool readColor(const nlohmann::json& value, ColorF& color);
 
 } // namespace plat
-

@@ -19,7 +19,9 @@ struct Edge {
     Point a, b;
 };
 
-double orient(Point a, Point b, Point c) { return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x); }
+double orient(Point a, Point b, Point c) {
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
 
 // Proper crossings only: edges that share an end point or merely touch do not count.
 bool crossAt(const Edge& e, const Edge& f, Point& at) {
@@ -40,7 +42,7 @@ bool crossingsWithin(const Contours& contours, size_t maxCrossings) {
     for (size_t k = 0; k < contours.count(); ++k) {
         size_t first = contours.begin(k), last = contours.end(k);
         if (last - first < 3)
-            continue;  // the tessellator skips these too
+            continue; // the tessellator skips these too
         for (size_t i = first; i < last; ++i) {
             Point a = contours.points[i], b = contours.points[i + 1 < last ? i + 1 : first];
             if (a.x != b.x || a.y != b.y)
@@ -83,8 +85,10 @@ bool crossingsWithin(const Contours& contours, size_t maxCrossings) {
         }
         for (size_t i = 0; i < edges.size(); ++i) {
             const Edge& e = edges[i];
-            int x0 = cellOf(std::min(e.a.x, e.b.x), minX, cellW), x1 = cellOf(std::max(e.a.x, e.b.x), minX, cellW);
-            int y0 = cellOf(std::min(e.a.y, e.b.y), minY, cellH), y1 = cellOf(std::max(e.a.y, e.b.y), minY, cellH);
+            int x0 = cellOf(std::min(e.a.x, e.b.x), minX, cellW),
+                x1 = cellOf(std::max(e.a.x, e.b.x), minX, cellW);
+            int y0 = cellOf(std::min(e.a.y, e.b.y), minY, cellH),
+                y1 = cellOf(std::max(e.a.y, e.b.y), minY, cellH);
             work += size_t(x1 - x0 + 1) * size_t(y1 - y0 + 1);
             if (work > maxWork)
                 return false;
@@ -108,8 +112,9 @@ bool crossingsWithin(const Contours& contours, size_t maxCrossings) {
                     if (++work > maxWork)
                         return false;
                     Point at;
-                    if (crossAt(edges[members[p]], edges[members[q]], at) && cellOf(at.x, minX, cellW) == cx &&
-                        cellOf(at.y, minY, cellH) == cy && ++crossings > maxCrossings)
+                    if (crossAt(edges[members[p]], edges[members[q]], at) &&
+                        cellOf(at.x, minX, cellW) == cx && cellOf(at.y, minY, cellH) == cy &&
+                        ++crossings > maxCrossings)
                         return false;
                 }
         }

@@ -64,18 +64,16 @@ struct Point {
 };
 
 struct FlattenParams {
-    double tolerance = 1.0 / 15;  // chord distance from the curve, output units
-    double stepDistance = 0;      // longest piece, output units (0 = none)
-    double maxAngle = 0;          // radians (0 = none)
-    size_t maxPoints = SIZE_MAX;  // flattening gives up past this many points
+    double tolerance = 1.0 / 15; // chord distance from the curve, output units
+    double stepDistance = 0;     // longest piece, output units (0 = none)
+    double maxAngle = 0;         // radians (0 = none)
+    size_t maxPoints = SIZE_MAX; // flattening gives up past this many points
 };
 
 // Maps local units to output units while flattening.
 struct PointMap {
     Affine2 m;
-    Point apply(double x, double y) const {
-        return {m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f};
-    }
+    Point apply(double x, double y) const { return {m.a * x + m.c * y + m.e, m.b * x + m.d * y + m.f}; }
 };
 
 // The largest factor by which the linear part of m (or of [a c; b d]) stretches a length.
@@ -97,7 +95,7 @@ enum class Winding { NonZero, EvenOdd, Positive };
 // allocation for all of them keeps tessellation off the allocator).
 struct Contours {
     std::vector<Point> points;
-    std::vector<size_t> ends;  // contour k is points[k ? ends[k − 1] : 0, ends[k])
+    std::vector<size_t> ends; // contour k is points[k ? ends[k − 1] : 0, ends[k])
 
     size_t count() const { return ends.size(); }
     size_t begin(size_t k) const { return k ? ends[k - 1] : 0; }

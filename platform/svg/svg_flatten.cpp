@@ -12,8 +12,12 @@ namespace {
 // A single curve never gets more pieces than this, whatever its size.
 constexpr double kMaxPiecesPerCurve = 8192;
 
-double len(Point a) { return std::hypot(a.x, a.y); }
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+double len(Point a) {
+    return std::hypot(a.x, a.y);
+}
+Point sub(Point a, Point b) {
+    return {a.x - b.x, a.y - b.y};
+}
 
 // Turning of a control polygon: an upper bound of the curve's total tangent turn.
 double controlTurn(const Point* p, int count) {
@@ -45,7 +49,9 @@ int pieceCount(double byTolerance, double length, double turn, const FlattenPara
 
 } // namespace
 
-double maxStretch(const Affine2& m) { return maxStretch(m.a, m.b, m.c, m.d); }
+double maxStretch(const Affine2& m) {
+    return maxStretch(m.a, m.b, m.c, m.d);
+}
 
 double maxStretch(double a, double b, double c, double d) {
     double s = a * a + b * b + c * c + d * d;
@@ -60,7 +66,7 @@ bool flattenSubpath(const SvgSubpath& subpath, const PointMap& map, const Flatte
     for (const SvgSegment& s : subpath.segments) {
         if (out.size() > params.maxPoints)
             return false;
-        Point p0 = out.back();  // the subpath's start is in out, so never empty here
+        Point p0 = out.back(); // the subpath's start is in out, so never empty here
         switch (s.kind) {
         case SvgSegment::Kind::Line:
             out.push_back(map.apply(s.p[0].x, s.p[0].y));
@@ -107,7 +113,7 @@ bool flattenSubpath(const SvgSubpath& subpath, const PointMap& map, const Flatte
             double sweep = std::fabs(double(s.sweep));
             int n = pieceCount(sweep * std::sqrt(r / (8 * tol)), sweep * r, sweep, params);
             if (sweep >= 6.28 && n < 3)
-                n = 3;  // a full ellipse needs an area
+                n = 3; // a full ellipse needs an area
             for (int i = 1; i < n; ++i) {
                 double a = s.startAngle + double(s.sweep) * i / n;
                 double ex = rx * std::cos(a), ey = ry * std::sin(a);

@@ -17,11 +17,15 @@ struct TessState {
     GLenum error = 0;
 };
 
-void* toData(uint32_t index) { return reinterpret_cast<void*>(static_cast<uintptr_t>(index) + 1); }
-uint32_t fromData(void* data) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data) - 1); }
+void* toData(uint32_t index) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(index) + 1);
+}
+uint32_t fromData(void* data) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(data) - 1);
+}
 
 void GLAPIENTRY onBegin(GLenum, void*) {}
-void GLAPIENTRY onEdgeFlag(GLboolean, void*) {}  // registered only to get plain triangles
+void GLAPIENTRY onEdgeFlag(GLboolean, void*) {} // registered only to get plain triangles
 void GLAPIENTRY onEnd(void*) {}
 
 void GLAPIENTRY onVertex(void* vertexData, void* user) {
@@ -31,7 +35,7 @@ void GLAPIENTRY onVertex(void* vertexData, void* user) {
 
 // A new vertex where edges cross. GLU keeps its coordinates itself; the data it gets back is
 // an index, which stays valid however the vertex list grows.
-void GLAPIENTRY onCombine(GLdouble coords[3], void*[4], GLfloat[4], void** outData, void* user) {
+void GLAPIENTRY onCombine(GLdouble coords[3], void* [4], GLfloat[4], void** outData, void* user) {
     auto* state = static_cast<TessState*>(user);
     uint32_t index = static_cast<uint32_t>(state->out->vertices.size());
     state->out->vertices.push_back({static_cast<float>(coords[0]), static_cast<float>(coords[1])});
@@ -65,7 +69,7 @@ bool tessellateContours(const Contours& contours, Winding winding, SvgGeometry& 
     gluTessCallback(tess.get(), GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(onEnd));
     gluTessCallback(tess.get(), GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(onCombine));
     gluTessCallback(tess.get(), GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(onError));
-    GLdouble rule = winding == Winding::EvenOdd  ? GLU_TESS_WINDING_ODD
+    GLdouble rule = winding == Winding::EvenOdd    ? GLU_TESS_WINDING_ODD
                     : winding == Winding::Positive ? GLU_TESS_WINDING_POSITIVE
                                                    : GLU_TESS_WINDING_NONZERO;
     gluTessProperty(tess.get(), GLU_TESS_WINDING_RULE, rule);

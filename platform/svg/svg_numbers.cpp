@@ -9,8 +9,12 @@ namespace plat::svgdetail {
 
 namespace {
 
-bool isSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+bool isSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 } // namespace
 
@@ -60,12 +64,12 @@ std::optional<float> readNumber(std::string_view text, size_t& pos) {
         size_t expDigits = e;
         while (e < text.size() && isDigit(text[e]))
             ++e;
-        if (e > expDigits)  // "1em" keeps its unit
+        if (e > expDigits) // "1em" keeps its unit
             i = e;
     }
     size_t begin = pos;
     if (text[begin] == '+')
-        ++begin;  // from_chars takes no plus sign
+        ++begin; // from_chars takes no plus sign
     double value = 0;
     auto [end, ec] = std::from_chars(text.data() + begin, text.data() + i, value);
     if (ec == std::errc::result_out_of_range) {

@@ -41,7 +41,8 @@ public:
         size_t angles = std::count(text.begin(), text.end(), '<');
         if (angles > 2 * options_.limits.maxElements + 16)
             throw ParseFailure{"more than " + std::to_string(options_.limits.maxElements) + " elements"};
-        pugi::xml_parse_result result = doc_.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
+        pugi::xml_parse_result result =
+            doc_.load_buffer(text.data(), text.size(), pugi::parse_default, pugi::encoding_utf8);
         if (!result)
             throw ParseFailure{std::string("malformed XML: ") + result.description() + " at offset " +
                                std::to_string(result.offset)};
@@ -53,7 +54,9 @@ public:
         // The outermost viewport: width/height, else the caller's viewport, else the viewBox.
         auto viewBox = readViewBox(root);
         float fallbackW = options_.viewportWidth > 0 ? options_.viewportWidth : viewBox ? viewBox->width : 0;
-        float fallbackH = options_.viewportHeight > 0 ? options_.viewportHeight : viewBox ? viewBox->height : 0;
+        float fallbackH = options_.viewportHeight > 0 ? options_.viewportHeight
+                          : viewBox                   ? viewBox->height
+                                                      : 0;
         viewport_ = {fallbackW > 0 ? fallbackW : 100, fallbackH > 0 ? fallbackH : 100};
         float width = lengthAttr(root, "width", Axis::X, fallbackW);
         float height = lengthAttr(root, "height", Axis::Y, fallbackH);
@@ -86,7 +89,7 @@ private:
             pugi::xml_node n = stack.back();
             stack.pop_back();
             if (const char* id = n.attribute("id").value(); *id)
-                ids_.emplace(id, n);  // the first element with an id wins
+                ids_.emplace(id, n); // the first element with an id wins
             for (pugi::xml_node c = n.last_child(); c; c = c.previous_sibling())
                 if (c.type() == pugi::node_element)
                     stack.push_back(c);
@@ -120,8 +123,8 @@ private:
     }
 
     void invalid(std::string_view property, std::string_view value) override {
-        warnOnce("value:" + std::string(property),
-                 "invalid " + std::string(property) + " \"" + std::string(value.substr(0, 40)) + "\" ignored");
+        warnOnce("value:" + std::string(property), "invalid " + std::string(property) + " \"" +
+                                                       std::string(value.substr(0, 40)) + "\" ignored");
     }
 
     std::optional<float> length(std::string_view text, Axis axis) override {
@@ -149,9 +152,10 @@ private:
         else if (unit == "ex")
             scale = 8;
         else if (unit == "%") {
-            float base = axis == Axis::X   ? viewport_.x
-                         : axis == Axis::Y ? viewport_.y
-                                           : std::hypot(viewport_.x, viewport_.y) / std::numbers::sqrt2_v<float>;
+            float base = axis == Axis::X ? viewport_.x
+                         : axis == Axis::Y
+                             ? viewport_.y
+                             : std::hypot(viewport_.x, viewport_.y) / std::numbers::sqrt2_v<float>;
             scale = base / 100;
         } else
             return std::nullopt;
@@ -253,9 +257,10 @@ private:
         if (kind == "linearGradient" || kind == "radialGradient") {
             if (auto c = gradientColor(target))
                 return Paint{Paint::Kind::Color, *c};
-            return Paint{};  // a gradient without stops paints nothing
+            return Paint{}; // a gradient without stops paints nothing
         }
-        warnOnce("paint:" + std::string(kind), "<" + std::string(kind) + "> paint not supported; fallback used");
+        warnOnce("paint:" + std::string(kind),
+                 "<" + std::string(kind) + "> paint not supported; fallback used");
         return std::nullopt;
     }
 
@@ -264,9 +269,8 @@ private:
         s.displayed = true;
         for (pugi::xml_attribute a : n.attributes())
             applyProperty(a.name(), a.value(), s, *this);
-        forEachDeclaration(n.attribute("style").value(), [&](std::string_view k, std::string_view v) {
-            applyProperty(k, v, s, *this);
-        });
+        forEachDeclaration(n.attribute("style").value(),
+                           [&](std::string_view k, std::string_view v) { applyProperty(k, v, s, *this); });
     }
 
     Affine2 elementTransform(pugi::xml_node n) {
@@ -300,12 +304,12 @@ private:
         count(depth);
         std::string_view name = localName(n.name());
         if (name.find(':') != std::string_view::npos)
-            return;  // editor metadata in other namespaces (sodipodi:, inkscape:, ...)
+            return; // editor metadata in other namespaces (sodipodi:, inkscape:, ...)
         static const std::set<std::string_view> kSilent{"defs", "symbol", "linearGradient", "radialGradient",
-                                                        "stop", "title", "desc", "metadata"};
+                                                        "stop", "title",  "desc",           "metadata"};
         if (kSilent.count(name))
             return;
-        static const std::set<std::string_view> kShapes{"path", "rect", "circle", "ellipse",
+        static const std::set<std::string_view> kShapes{"path", "rect",     "circle", "ellipse",
                                                         "line", "polyline", "polygon"};
         bool container = name == "g" || name == "a" || name == "switch" || name == "svg" || name == "use";
         if (!container && !kShapes.count(name)) {
@@ -337,10 +341,11 @@ private:
 
     // A nested <svg> or an instantiated <symbol>: content of `content` inside a viewport of
     // width × height at the element's x, y.
-    void nestedViewport(pugi::xml_node placement, pugi::xml_node content, const Style& style, Affine2 ctm, int depth,
-                        float width, float height) {
+    void nestedViewport(pugi::xml_node placement, pugi::xml_node content, const Style& style, Affine2 ctm,
+                        int depth, float width, float height) {
         if (localName(placement.name()) == "svg")
-            ctm = ctm * Affine2::translation(lengthAttr(placement, "x", Axis::X, 0), lengthAttr(placement, "y", Axis::Y, 0));
+            ctm = ctm * Affine2::translation(lengthAttr(placement, "x", Axis::X, 0),
+                                             lengthAttr(placement, "y", Axis::Y, 0));
         Vec2f saved = viewport_;
         if (auto box = readViewBox(content)) {
             ctm = ctm * viewBoxTransform(*box, width, height, content);
@@ -355,7 +360,8 @@ private:
     void use(pugi::xml_node n, const Style& style, Affine2 ctm, int depth) {
         pugi::xml_node target = byReference(href(n));
         if (!target) {
-            warnOnce("use:missing", std::string("<use> refers to a missing element \"") + href(n) + "\"; skipped");
+            warnOnce("use:missing",
+                     std::string("<use> refers to a missing element \"") + href(n) + "\"; skipped");
             return;
         }
         for (pugi::xml_node up = n; up; up = up.parent())
@@ -373,9 +379,12 @@ private:
             Style inner = style;
             applyPresentation(target, inner);
             if (inner.displayed) {
-                float width = lengthAttr(n, "width", Axis::X, lengthAttr(target, "width", Axis::X, viewport_.x));
-                float height = lengthAttr(n, "height", Axis::Y, lengthAttr(target, "height", Axis::Y, viewport_.y));
-                nestedViewport(target, target, inner, ctm * elementTransform(target), depth + 1, width, height);
+                float width =
+                    lengthAttr(n, "width", Axis::X, lengthAttr(target, "width", Axis::X, viewport_.x));
+                float height =
+                    lengthAttr(n, "height", Axis::Y, lengthAttr(target, "height", Axis::Y, viewport_.y));
+                nestedViewport(target, target, inner, ctm * elementTransform(target), depth + 1, width,
+                               height);
             }
         } else {
             element(target, style, ctm, depth + 1);
@@ -401,8 +410,8 @@ private:
             // A missing rx or ry takes the other's value.
             bool hasRx = n.attribute("rx"), hasRy = n.attribute("ry");
             float rx = len("rx", Axis::X), ry = len("ry", Axis::Y);
-            if (auto o = rectOutline(len("x", Axis::X), len("y", Axis::Y), len("width", Axis::X), len("height", Axis::Y),
-                                     hasRx ? rx : ry, hasRy ? ry : rx))
+            if (auto o = rectOutline(len("x", Axis::X), len("y", Axis::Y), len("width", Axis::X),
+                                     len("height", Axis::Y), hasRx ? rx : ry, hasRy ? ry : rx))
                 subpaths.push_back(std::move(*o));
         } else if (name == "circle") {
             float r = len("r", Axis::Other);
@@ -411,7 +420,8 @@ private:
         } else if (name == "ellipse") {
             bool hasRx = n.attribute("rx"), hasRy = n.attribute("ry");
             float rx = len("rx", Axis::X), ry = len("ry", Axis::Y);
-            if (auto o = ellipseOutline(len("cx", Axis::X), len("cy", Axis::Y), hasRx ? rx : ry, hasRy ? ry : rx))
+            if (auto o =
+                    ellipseOutline(len("cx", Axis::X), len("cy", Axis::Y), hasRx ? rx : ry, hasRy ? ry : rx))
                 subpaths.push_back(std::move(*o));
         } else if (name == "line") {
             SvgSubpath sp;
@@ -420,7 +430,7 @@ private:
             s.p[0] = {len("x2", Axis::X), len("y2", Axis::Y)};
             sp.segments.push_back(s);
             subpaths.push_back(sp);
-        } else {  // polyline, polygon
+        } else { // polyline, polygon
             std::string_view text = n.attribute("points").value();
             std::vector<float> values;
             size_t pos = 0;
@@ -435,7 +445,8 @@ private:
                 skipSeparators(text, pos);
             }
             if (values.size() / 2 > commandBudget_)
-                throw ParseFailure{"more than " + std::to_string(options_.limits.maxPathCommands) + " path commands"};
+                throw ParseFailure{"more than " + std::to_string(options_.limits.maxPathCommands) +
+                                   " path commands"};
             commandBudget_ -= values.size() / 2;
             if (values.size() >= 4) {
                 SvgSubpath sp;
@@ -479,7 +490,7 @@ private:
     std::unordered_map<std::string, pugi::xml_node> ids_;
     std::set<std::string> warned_;
     std::vector<pugi::xml_node> useStack_;
-    Vec2f viewport_;  // the nearest viewport's size, for percentages
+    Vec2f viewport_; // the nearest viewport's size, for percentages
     size_t elements_ = 0;
     size_t commandBudget_ = 0;
     SvgScene scene_;

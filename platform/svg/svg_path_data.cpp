@@ -12,7 +12,9 @@ namespace plat::svgdetail {
 
 namespace {
 
-bool isCommand(char c) { return std::strchr("MmLlHhVvCcSsQqTtAaZz", c) != nullptr && c != '\0'; }
+bool isCommand(char c) {
+    return std::strchr("MmLlHhVvCcSsQqTtAaZz", c) != nullptr && c != '\0';
+}
 
 // Arc flags are single characters and may touch the next number ("a1 1 0 00 1 1").
 std::optional<bool> readFlag(std::string_view text, size_t& pos) {
@@ -22,7 +24,9 @@ std::optional<bool> readFlag(std::string_view text, size_t& pos) {
 }
 
 // Signed angle from u to v, radians.
-double angleOf(double ux, double uy, double vx, double vy) { return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy); }
+double angleOf(double ux, double uy, double vx, double vy) {
+    return std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+}
 
 } // namespace
 
@@ -170,7 +174,7 @@ std::vector<SvgSubpath> readPathData(std::string_view text, size_t& commandBudge
             point = base + Vec2f{v[0], v[1]};
             start = point;
             ensureSubpath();
-            command = relative ? 'l' : 'L';  // following pairs are line-tos
+            command = relative ? 'l' : 'L'; // following pairs are line-tos
             break;
         case 'L':
         case 'H':

@@ -14,17 +14,31 @@ namespace {
 
 constexpr double kPi = std::numbers::pi;
 
-Point add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point mul(Point a, double s) { return {a.x * s, a.y * s}; }
-double dotp(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-double crossp(Point a, Point b) { return a.x * b.y - a.y * b.x; }
-double lengthOf(Point a) { return std::hypot(a.x, a.y); }
+Point add(Point a, Point b) {
+    return {a.x + b.x, a.y + b.y};
+}
+Point sub(Point a, Point b) {
+    return {a.x - b.x, a.y - b.y};
+}
+Point mul(Point a, double s) {
+    return {a.x * s, a.y * s};
+}
+double dotp(Point a, Point b) {
+    return a.x * b.x + a.y * b.y;
+}
+double crossp(Point a, Point b) {
+    return a.x * b.y - a.y * b.x;
+}
+double lengthOf(Point a) {
+    return std::hypot(a.x, a.y);
+}
 Point unit(Point a) {
     double l = lengthOf(a);
     return l > 0 ? Point{a.x / l, a.y / l} : Point{0, 0};
 }
-Point leftNormal(Point d) { return {-d.y, d.x}; }
+Point leftNormal(Point d) {
+    return {-d.y, d.x};
+}
 Point rotate(Point v, double angle) {
     double c = std::cos(angle), s = std::sin(angle);
     return {v.x * c - v.y * s, v.x * s + v.y * c};
@@ -40,7 +54,8 @@ int arcSteps(double radius, double delta, double tolerance) {
 class PieceBuilder {
 public:
     PieceBuilder(const SvgStroke& stroke, double tolerance, size_t maxPoints, Contours& out)
-        : stroke_(stroke), half_(stroke.width / 2.0), tolerance_(tolerance), maxPoints_(maxPoints), out_(out) {}
+        : stroke_(stroke), half_(stroke.width / 2.0), tolerance_(tolerance), maxPoints_(maxPoints),
+          out_(out) {}
 
     bool full() const { return out_.points.size() > maxPoints_; }
 
@@ -53,7 +68,7 @@ public:
     void join(Point p, Point d0, Point d1) {
         double turn = crossp(d0, d1), along = dotp(d0, d1);
         if (std::fabs(turn) < 1e-12 && along > 0)
-            return;  // straight on: the quads already meet
+            return; // straight on: the quads already meet
         // The outer side of the corner lies opposite to the turn.
         double side = turn > 0 ? -1 : 1;
         Point o0 = mul(leftNormal(d0), half_ * side), o1 = mul(leftNormal(d1), half_ * side);
@@ -108,7 +123,9 @@ public:
             arc(p, {half_, 0}, 2 * kPi, false);
             out_.close();
         } else if (stroke_.cap == SvgLineCap::Square) {
-            piece({{p.x - half_, p.y - half_}, {p.x + half_, p.y - half_}, {p.x + half_, p.y + half_},
+            piece({{p.x - half_, p.y - half_},
+                   {p.x + half_, p.y - half_},
+                   {p.x + half_, p.y + half_},
                    {p.x - half_, p.y + half_}});
         }
     }

@@ -32,7 +32,8 @@ std::optional<Paint> readPaint(std::string_view text, StyleContext& context) {
 }
 
 template <typename T>
-bool setKeyword(std::string_view value, std::initializer_list<std::pair<std::string_view, T>> keywords, T& target) {
+bool setKeyword(std::string_view value, std::initializer_list<std::pair<std::string_view, T>> keywords,
+                T& target) {
     for (const auto& [word, v] : keywords)
         if (value == word) {
             target = v;
@@ -59,7 +60,7 @@ std::optional<float> readUnitValue(std::string_view text) {
 void applyProperty(std::string_view name, std::string_view value, Style& s, StyleContext& context) {
     value = trim(value);
     if (value == "inherit")
-        return;  // the inherited value is already in place
+        return; // the inherited value is already in place
     bool ok = true;
     if (name == "fill" || name == "stroke") {
         auto paint = readPaint(value, context);
@@ -69,7 +70,7 @@ void applyProperty(std::string_view name, std::string_view value, Style& s, Styl
         auto v = readUnitValue(value);
         if ((ok = v.has_value())) {
             if (name == "opacity")
-                s.opacity *= *v;  // group opacity folds into every descendant
+                s.opacity *= *v; // group opacity folds into every descendant
             else
                 (name == "fill-opacity" ? s.fillOpacity : s.strokeOpacity) = *v;
         }
@@ -78,16 +79,21 @@ void applyProperty(std::string_view name, std::string_view value, Style& s, Styl
         if ((ok = w && *w >= 0))
             s.strokeWidth = *w;
     } else if (name == "fill-rule") {
-        ok = setKeyword(value, {{"nonzero", SvgFillRule::NonZero}, {"evenodd", SvgFillRule::EvenOdd}}, s.fillRule);
+        ok = setKeyword(value, {{"nonzero", SvgFillRule::NonZero}, {"evenodd", SvgFillRule::EvenOdd}},
+                        s.fillRule);
     } else if (name == "stroke-linejoin") {
         // miter-clip and arcs (SVG 2) draw as miter, their SVG 1.1 fallback.
         ok = setKeyword(value,
-                        {{"miter", SvgLineJoin::Miter}, {"round", SvgLineJoin::Round}, {"bevel", SvgLineJoin::Bevel},
-                         {"miter-clip", SvgLineJoin::Miter}, {"arcs", SvgLineJoin::Miter}},
+                        {{"miter", SvgLineJoin::Miter},
+                         {"round", SvgLineJoin::Round},
+                         {"bevel", SvgLineJoin::Bevel},
+                         {"miter-clip", SvgLineJoin::Miter},
+                         {"arcs", SvgLineJoin::Miter}},
                         s.join);
     } else if (name == "stroke-linecap") {
-        ok = setKeyword(value, {{"butt", SvgLineCap::Butt}, {"round", SvgLineCap::Round}, {"square", SvgLineCap::Square}},
-                        s.cap);
+        ok = setKeyword(
+            value, {{"butt", SvgLineCap::Butt}, {"round", SvgLineCap::Round}, {"square", SvgLineCap::Square}},
+            s.cap);
     } else if (name == "stroke-miterlimit") {
         size_t pos = 0;
         auto v = readNumber(value, pos);

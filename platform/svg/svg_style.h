@@ -20,18 +20,18 @@ struct Paint {
 };
 
 struct Style {
-    Paint fill{Paint::Kind::Color, {0, 0, 0, 1}};  // SVG fills black by default
+    Paint fill{Paint::Kind::Color, {0, 0, 0, 1}}; // SVG fills black by default
     Paint stroke;
     float fillOpacity = 1, strokeOpacity = 1;
-    float opacity = 1;  // product of the element's and its ancestors' opacity
+    float opacity = 1; // product of the element's and its ancestors' opacity
     float strokeWidth = 1;
     SvgFillRule fillRule = SvgFillRule::NonZero;
     SvgLineJoin join = SvgLineJoin::Miter;
     SvgLineCap cap = SvgLineCap::Butt;
     float miterLimit = 4;
-    ColorF color{0, 0, 0, 1};  // what currentColor means
+    ColorF color{0, 0, 0, 1}; // what currentColor means
     bool visible = true;
-    bool displayed = true;  // display: none (not inherited; each element starts displayed)
+    bool displayed = true; // display: none (not inherited; each element starts displayed)
 };
 
 // Which viewport dimension a percentage refers to.
@@ -58,8 +58,7 @@ void applyProperty(std::string_view name, std::string_view value, Style& style, 
 std::optional<float> readUnitValue(std::string_view text);
 
 // Calls take(name, value) for each declaration of a style attribute ("fill: red; ...").
-template <typename F>
-void forEachDeclaration(std::string_view style, F&& take) {
+template <typename F> void forEachDeclaration(std::string_view style, F&& take) {
     while (!style.empty()) {
         size_t semi = style.find(';');
         std::string_view decl = style.substr(0, semi);

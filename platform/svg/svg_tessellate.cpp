@@ -69,7 +69,8 @@ void appendFans(const Contours& pieces, SvgGeometry& out) {
             continue;
         uint32_t first = static_cast<uint32_t>(out.vertices.size());
         for (size_t i = 0; i < n; ++i)
-            out.vertices.push_back({static_cast<float>(pieces.points[b + i].x), static_cast<float>(pieces.points[b + i].y)});
+            out.vertices.push_back(
+                {static_cast<float>(pieces.points[b + i].x), static_cast<float>(pieces.points[b + i].y)});
         for (uint32_t i = 1; i + 1 < n; ++i)
             out.indices.insert(out.indices.end(), {first, first + i, first + i + 1});
     }
@@ -98,11 +99,16 @@ void clipToRect(SvgGeometry& g, const Rectf& r) {
         return [y](Vec2f a, Vec2f b) { return Vec2f{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
     };
     for (size_t t = 0; t + 2 < g.indices.size(); t += 3) {
-        std::vector<Vec2f> poly{g.vertices[g.indices[t]], g.vertices[g.indices[t + 1]], g.vertices[g.indices[t + 2]]};
-        poly = clipEdge(poly, [&](Vec2f p) { return p.x >= r.x; }, cutX(r.x));
-        poly = clipEdge(poly, [&](Vec2f p) { return p.x <= r.xMax(); }, cutX(r.xMax()));
-        poly = clipEdge(poly, [&](Vec2f p) { return p.y >= r.y; }, cutY(r.y));
-        poly = clipEdge(poly, [&](Vec2f p) { return p.y <= r.yMax(); }, cutY(r.yMax()));
+        std::vector<Vec2f> poly{g.vertices[g.indices[t]], g.vertices[g.indices[t + 1]],
+                                g.vertices[g.indices[t + 2]]};
+        poly = clipEdge(
+            poly, [&](Vec2f p) { return p.x >= r.x; }, cutX(r.x));
+        poly = clipEdge(
+            poly, [&](Vec2f p) { return p.x <= r.xMax(); }, cutX(r.xMax()));
+        poly = clipEdge(
+            poly, [&](Vec2f p) { return p.y >= r.y; }, cutY(r.y));
+        poly = clipEdge(
+            poly, [&](Vec2f p) { return p.y <= r.yMax(); }, cutY(r.yMax()));
         if (poly.size() < 3)
             continue;
         uint32_t first = static_cast<uint32_t>(vertices.size());
@@ -188,7 +194,7 @@ private:
             return g;
         }
         if (isSingleConvex(contours)) {
-            appendFans(contours, *g);  // circles, rectangles, ellipses: most shapes of a drawing
+            appendFans(contours, *g); // circles, rectangles, ellipses: most shapes of a drawing
             return finish(std::move(g));
         }
         Winding rule = shape.fill->rule == SvgFillRule::EvenOdd ? Winding::EvenOdd : Winding::NonZero;
@@ -236,7 +242,8 @@ private:
             appendFans(pieces, *g);
         } else if (!crossingsWithin(pieces, maxTessellatedCrossings)) {
             // Too folded to unite in reasonable time: drawn as pieces, overlaps show darker.
-            logWarning("SVG shape '" + shape.id + "': the translucent stroke overlaps itself too often to "
+            logWarning("SVG shape '" + shape.id +
+                       "': the translucent stroke overlaps itself too often to "
                        "unite; its overlaps show darker");
             appendFans(pieces, *g);
         } else {
@@ -244,9 +251,11 @@ private:
             // winding rule unites pieces that all wind the same way.
             for (size_t k = 0; k < pieces.count(); ++k)
                 if (signedArea(pieces, k) < 0)
-                    std::reverse(pieces.points.begin() + pieces.begin(k), pieces.points.begin() + pieces.end(k));
+                    std::reverse(pieces.points.begin() + pieces.begin(k),
+                                 pieces.points.begin() + pieces.end(k));
             if (!tessellateContours(pieces, Winding::Positive, *g)) {
-                logWarning("SVG shape '" + shape.id + "': the tessellator rejected the stroke; stroke skipped");
+                logWarning("SVG shape '" + shape.id +
+                           "': the tessellator rejected the stroke; stroke skipped");
                 return std::make_shared<SvgGeometry>();
             }
         }
@@ -262,7 +271,8 @@ private:
 
 } // namespace
 
-std::optional<std::vector<SvgGeometryPtr>> tessellateSvg(const SvgScene& scene, const SvgTessellationOptions& options) {
+std::optional<std::vector<SvgGeometryPtr>> tessellateSvg(const SvgScene& scene,
+                                                         const SvgTessellationOptions& options) {
     return Tessellator(scene, options).run();
 }
 

@@ -8,7 +8,9 @@ namespace plat::svgdetail {
 
 namespace {
 
-float radians(float degrees) { return degrees * std::numbers::pi_v<float> / 180.0f; }
+float radians(float degrees) {
+    return degrees * std::numbers::pi_v<float> / 180.0f;
+}
 
 std::optional<Affine2> makeTransform(std::string_view name, const std::vector<float>& v) {
     size_t n = v.size();

@@ -52,7 +52,7 @@ TEST_F(CacheExpiry, ClearsOnlyForALaterServerDate) {
         std::optional<plat::DateTime> stored; // none: a first start
         const char* dateFile;                 // the server's body; null: no file (404)
         bool cacheFolder;                     // a cache folder exists before
-        bool attempted; // the server date was found later and the deletion tried
+        bool attempted;                       // the server date was found later and the deletion tried
         bool cleared;
         const char* logged; // an error line containing this; empty: no error
     };
@@ -63,7 +63,8 @@ TEST_F(CacheExpiry, ClearsOnlyForALaterServerDate) {
         {"one-second-earlier", serverDate.addSeconds(-1), serverText.c_str(), true, true, true, ""},
         {"a-day-earlier", serverDate.addDays(-1), serverText.c_str(), true, true, true, ""},
         {"stored-later", serverDate.addSeconds(1), serverText.c_str(), true, false, false, ""},
-        {"no-cache-folder", serverDate.addDays(-1), serverText.c_str(), false, true, false, "ClearCache fail."},
+        {"no-cache-folder", serverDate.addDays(-1), serverText.c_str(), false, true, false,
+         "ClearCache fail."},
         {"not-a-date", serverDate.addDays(-1), "soon", true, false, false, "ClearCache fail."},
         {"no-date-file", serverDate.addDays(-1), nullptr, true, false, false, "HTTP 404"},
         {"first-start-week-old-date", std::nullopt, weekOldText.c_str(), true, false, false, ""},
@@ -139,7 +140,8 @@ TEST_F(CacheExpiry, OnlyTheOverseasIdentifierAsksTheOverseasDate) {
         dates.SetLastClearCacheDate(at(2020, 1, 1));
         std::string error;
         ASSERT_TRUE(plat::fs::createFolders(ResourceLoaderManager::CacheFolder(), error)) << error;
-        const plat::RoutineHandle routine = rig.host()->startRoutine(Tintora1::ClearCache(&dates, &rig.fetcher(), c.packageId));
+        const plat::RoutineHandle routine =
+            rig.host()->startRoutine(Tintora1::ClearCache(&dates, &rig.fetcher(), c.packageId));
         ASSERT_TRUE(rig.runUntil([&] { return !rig.host()->isRoutineRunning(routine); }));
         EXPECT_EQ(plat::fs::folderExists(ResourceLoaderManager::CacheFolder()), !c.cleared);
         EXPECT_EQ(dates.GetLastClearCacheDate(), c.cleared ? at(2030, 1, 1) : at(2020, 1, 1));

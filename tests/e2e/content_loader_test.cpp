@@ -39,7 +39,9 @@ struct Answer {
     std::shared_ptr<plat::Texture> texture;
 };
 
-std::string asText(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string asText(const std::vector<uint8_t>& bytes) {
+    return std::string(bytes.begin(), bytes.end());
+}
 
 // curl's texts name the milliseconds a failure took ("after 0 ms"), which differ run to run.
 std::string withoutTiming(std::string error) {
@@ -107,12 +109,13 @@ protected:
     Answer textureInfo(const std::string& local, const std::string& server) {
         Answer answer;
         await(answer, [&](Answer& a) {
-            loader_->LoadTextureInfo(local, server, [&a, this](const std::string& error, const std::string& text) {
-                ++a.count;
-                a.frame = rig_->frame();
-                a.error = error;
-                a.text = text;
-            });
+            loader_->LoadTextureInfo(local, server,
+                                     [&a, this](const std::string& error, const std::string& text) {
+                                         ++a.count;
+                                         a.frame = rig_->frame();
+                                         a.error = error;
+                                         a.text = text;
+                                     });
         });
         return answer;
     }
@@ -120,17 +123,17 @@ protected:
     Answer pureVector(const std::string& json, const std::string& svg, const std::string& recolor) {
         Answer answer;
         await(answer, [&](Answer& a) {
-            loader_->LoadPureVectorTextureInfo(
-                json, svg, recolor,
-                [&a, this](const std::string& error, const std::string& j, const std::string& s,
-                           const std::vector<uint8_t>& r) {
-                    ++a.count;
-                    a.frame = rig_->frame();
-                    a.error = error;
-                    a.text = j;
-                    a.svg = s;
-                    a.bytes = r;
-                });
+            loader_->LoadPureVectorTextureInfo(json, svg, recolor,
+                                               [&a, this](const std::string& error, const std::string& j,
+                                                          const std::string& s,
+                                                          const std::vector<uint8_t>& r) {
+                                                   ++a.count;
+                                                   a.frame = rig_->frame();
+                                                   a.error = error;
+                                                   a.text = j;
+                                                   a.svg = s;
+                                                   a.bytes = r;
+                                               });
         });
         return answer;
     }
@@ -138,19 +141,22 @@ protected:
     Answer lineDraft(const std::string& local, const std::string& server) {
         Answer answer;
         await(answer, [&](Answer& a) {
-            loader_->LoadLineDarft(local, server, [&a, this](const std::string& error, std::shared_ptr<plat::Texture> t) {
-                ++a.count;
-                a.frame = rig_->frame();
-                a.error = error;
-                a.texture = std::move(t);
-            });
+            loader_->LoadLineDarft(local, server,
+                                   [&a, this](const std::string& error, std::shared_ptr<plat::Texture> t) {
+                                       ++a.count;
+                                       a.frame = rig_->frame();
+                                       a.error = error;
+                                       a.texture = std::move(t);
+                                   });
         });
         return answer;
     }
 
     static ContentPack pack() { return ContentPack(server_->root()); }
     // The served file of an address on the test server.
-    static std::string served(const std::string& address) { return address.substr(server_->baseUrl().size()); }
+    static std::string served(const std::string& address) {
+        return address.substr(server_->baseUrl().size());
+    }
 
     static nginxtest::NginxServer* server_;
     static std::string startError_;
@@ -257,7 +263,8 @@ TEST_F(Loader, PureVectorPartsLoadInOrderAndStayCachedUpToAFailure) {
         EXPECT_EQ(answer.text, std::string("[") + c.name + "]");
         EXPECT_EQ(answer.svg, "<svg/>");
         EXPECT_EQ(answer.bytes, png);
-        EXPECT_EQ(fileText(ResourceLoaderManager::CacheFilePath(recolor)), asText(png)) << "the PNG bytes unchanged";
+        EXPECT_EQ(fileText(ResourceLoaderManager::CacheFilePath(recolor)), asText(png))
+            << "the PNG bytes unchanged";
 
         // Everything cached: the server is no longer needed.
         pack().remove(served(json));
@@ -340,10 +347,11 @@ TEST_F(Loader, PlainFetchesAreNeverCached) {
     loader_->LoadServerAlbumData(config, [&](const std::string& e, const std::string& t) {
         ++albumData.count, albumData.frame = rig_->frame(), albumData.error = e, albumData.text = t;
     });
-    loader_->LoadServerTextureItem(images, album, [&](const std::string& e, const std::string& t, Tintora1::Album* al) {
-        ++albumItems.count, albumItems.frame = rig_->frame(), albumItems.error = e, albumItems.text = t;
-        albumBack = al;
-    });
+    loader_->LoadServerTextureItem(
+        images, album, [&](const std::string& e, const std::string& t, Tintora1::Album* al) {
+            ++albumItems.count, albumItems.frame = rig_->frame(), albumItems.error = e, albumItems.text = t;
+            albumBack = al;
+        });
     loader_->LoadAdsState(ads, [&](const std::string& e, const std::string& t) {
         ++adsState.count, adsState.frame = rig_->frame(), adsState.error = e, adsState.text = t;
     });
@@ -398,7 +406,8 @@ TEST_F(Loader, FetchErrorsArePassedOnUnchanged) {
         EXPECT_EQ(withoutTiming(plain.error), withoutTiming(c.error));
         EXPECT_EQ(withoutTiming(pureVector(c.address, c.address, c.address).error), withoutTiming(c.error));
     }
-    EXPECT_NE(textureInfo("", missing).text.find("404 Not Found"), std::string::npos) << "the error page comes along";
+    EXPECT_NE(textureInfo("", missing).text.find("404 Not Found"), std::string::npos)
+        << "the error page comes along";
     EXPECT_FALSE(plat::fs::folderExists(ResourceLoaderManager::CacheFolder()));
 
     // A refused name leaves an empty address, which is answered without a fetch.
@@ -435,13 +444,15 @@ TEST_F(BuiltInLoader, BuiltInCopiesWinOverCacheAndServer) {
     const std::vector<uint8_t> cachedPng = ContentPack::pngBytes(8, 8);
     ASSERT_TRUE(plat::fs::writeFile(ResourceLoaderManager::CacheFilePath(line), cachedPng, error));
 
-    EXPECT_EQ(textureInfo(ContentAddress::LocalTextureInfoJson("Album3", "p12"), info).text, "{\"builtIn\":true}");
+    EXPECT_EQ(textureInfo(ContentAddress::LocalTextureInfoJson("Album3", "p12"), info).text,
+              "{\"builtIn\":true}");
     const Answer drawing = lineDraft(ContentAddress::LocalLineDraft("Album3", "p12"), line);
     ASSERT_TRUE(drawing.texture) << drawing.error;
     EXPECT_EQ(drawing.texture->height(), 9) << "the built-in drawing, not the cached one";
 
     // Without a built-in copy the cache serves.
-    EXPECT_EQ(textureInfo(ContentAddress::LocalTextureInfoJson("Album3", "other"), info).text, "{\"cached\":true}");
+    EXPECT_EQ(textureInfo(ContentAddress::LocalTextureInfoJson("Album3", "other"), info).text,
+              "{\"cached\":true}");
     const Answer cached = lineDraft(ContentAddress::LocalLineDraft("Album3", "other"), line);
     ASSERT_TRUE(cached.texture) << cached.error;
     EXPECT_EQ(cached.texture->height(), 8);

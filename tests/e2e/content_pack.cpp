@@ -36,7 +36,8 @@ std::string ContentPack::zipBytes(const std::vector<ZipItem>& items) {
             continue;
         }
         zip_source_t* source = zip_source_buffer(archive, item.content.data(), item.content.size(), 0);
-        EXPECT_GE(zip_file_add(archive, item.name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << zip_strerror(archive);
+        EXPECT_GE(zip_file_add(archive, item.name.c_str(), source, ZIP_FL_ENC_UTF_8), 0)
+            << zip_strerror(archive);
     }
     EXPECT_EQ(zip_close(archive), 0) << "zip_close failed";
     std::ifstream file(path, std::ios::binary);

@@ -7,7 +7,8 @@ namespace testsupport {
 
 namespace stdfs = std::filesystem;
 
-stdfs::path makeLinkedResourceRoot(const std::string& prefix, std::initializer_list<const char*> panelsToCopy) {
+stdfs::path makeLinkedResourceRoot(const std::string& prefix,
+                                   std::initializer_list<const char*> panelsToCopy) {
     const char* built = std::getenv("TINTORA_RESOURCES");
     if (!built || !*built)
         return {};

@@ -17,10 +17,14 @@ plat::Vec2f endOf(const plat::SvgSubpath& sp) {
         return {sp.start.x, sp.start.y};
     const plat::SvgSegment& s = sp.segments.back();
     switch (s.kind) {
-    case plat::SvgSegment::Kind::Line: return {s.p[0].x, s.p[0].y};
-    case plat::SvgSegment::Kind::Quad: return {s.p[1].x, s.p[1].y};
-    case plat::SvgSegment::Kind::Cubic: return {s.p[2].x, s.p[2].y};
-    case plat::SvgSegment::Kind::Arc: return {s.p[1].x, s.p[1].y};
+    case plat::SvgSegment::Kind::Line:
+        return {s.p[0].x, s.p[0].y};
+    case plat::SvgSegment::Kind::Quad:
+        return {s.p[1].x, s.p[1].y};
+    case plat::SvgSegment::Kind::Cubic:
+        return {s.p[2].x, s.p[2].y};
+    case plat::SvgSegment::Kind::Arc:
+        return {s.p[1].x, s.p[1].y};
     }
     return {sp.start.x, sp.start.y};
 }
@@ -49,8 +53,8 @@ std::string describeShape(const plat::SvgShape& shape, size_t index) {
 
 bool loadArtwork(std::string_view text, Artwork& out, std::string& error, size_t maxBytes) {
     if (text.size() > maxBytes) {
-        error = "artwork is " + std::to_string(text.size()) + " bytes, more than the " + std::to_string(maxBytes) +
-                " an artwork may have";
+        error = "artwork is " + std::to_string(text.size()) + " bytes, more than the " +
+                std::to_string(maxBytes) + " an artwork may have";
         return false;
     }
     std::optional<plat::SvgScene> scene = plat::parseSvg(text);
@@ -96,7 +100,9 @@ bool loadArtwork(std::string_view text, Artwork& out, std::string& error, size_t
     return true;
 }
 
-plat::Affine2 shapeToCanvas(const Artwork& art, const plat::SvgShape& shape) { return art.toCanvas * shape.transform; }
+plat::Affine2 shapeToCanvas(const Artwork& art, const plat::SvgShape& shape) {
+    return art.toCanvas * shape.transform;
+}
 
 std::string hexColor(plat::Color32 c) {
     char text[8];

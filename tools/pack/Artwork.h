@@ -26,17 +26,17 @@ inline constexpr size_t MaxArtworkBytes = size_t{4} << 20;
 enum class FillRole { None, Region, Line };
 
 struct ArtShape {
-    size_t index = 0;           // position in scene.shapes
+    size_t index = 0; // position in scene.shapes
     FillRole fill = FillRole::None;
-    plat::Color32 color;        // fill colour, opaque (regions and line fills)
-    bool stroke = false;        // has a visible stroke
+    plat::Color32 color; // fill colour, opaque (regions and line fills)
+    bool stroke = false; // has a visible stroke
 };
 
 struct Artwork {
     plat::SvgScene scene;
-    plat::Affine2 toCanvas;        // scene units → canvas pixels (y down)
-    std::vector<ArtShape> shapes;  // one per scene shape, in document order
-    size_t regionShapes = 0;       // shapes with FillRole::Region
+    plat::Affine2 toCanvas;       // scene units → canvas pixels (y down)
+    std::vector<ArtShape> shapes; // one per scene shape, in document order
+    size_t regionShapes = 0;      // shapes with FillRole::Region
 };
 
 // Reads artwork text; false with a message naming the problem (too large, not SVG, a filled

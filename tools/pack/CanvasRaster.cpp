@@ -52,7 +52,9 @@ private:
     cairo_t* cr_ = nullptr;
 };
 
-void toCairo(const plat::Affine2& m, cairo_matrix_t& out) { cairo_matrix_init(&out, m.a, m.b, m.c, m.d, m.e, m.f); }
+void toCairo(const plat::Affine2& m, cairo_matrix_t& out) {
+    cairo_matrix_init(&out, m.a, m.b, m.c, m.d, m.e, m.f);
+}
 
 // Appends an elliptical arc in centre form (the parser keeps arcs that way).
 void addArc(cairo_t* cr, const plat::SvgSegment& s) {
@@ -116,8 +118,9 @@ bool addShapePath(cairo_t* cr, const Artwork& art, const plat::SvgShape& shape) 
 }
 
 void fillCurrent(cairo_t* cr, const plat::SvgShape& shape) {
-    cairo_set_fill_rule(cr, shape.fill && shape.fill->rule == plat::SvgFillRule::EvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                                                         : CAIRO_FILL_RULE_WINDING);
+    cairo_set_fill_rule(cr, shape.fill && shape.fill->rule == plat::SvgFillRule::EvenOdd
+                                ? CAIRO_FILL_RULE_EVEN_ODD
+                                : CAIRO_FILL_RULE_WINDING);
     cairo_fill_preserve(cr);
 }
 
@@ -125,14 +128,26 @@ void strokeCurrent(cairo_t* cr, const plat::SvgStroke& stroke) {
     cairo_set_line_width(cr, stroke.width);
     cairo_set_miter_limit(cr, stroke.miterLimit);
     switch (stroke.join) {
-    case plat::SvgLineJoin::Miter: cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER); break;
-    case plat::SvgLineJoin::Round: cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND); break;
-    case plat::SvgLineJoin::Bevel: cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL); break;
+    case plat::SvgLineJoin::Miter:
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        break;
+    case plat::SvgLineJoin::Round:
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        break;
+    case plat::SvgLineJoin::Bevel:
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+        break;
     }
     switch (stroke.cap) {
-    case plat::SvgLineCap::Butt: cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT); break;
-    case plat::SvgLineCap::Round: cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND); break;
-    case plat::SvgLineCap::Square: cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE); break;
+    case plat::SvgLineCap::Butt:
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        break;
+    case plat::SvgLineCap::Round:
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        break;
+    case plat::SvgLineCap::Square:
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+        break;
     }
     cairo_stroke_preserve(cr);
 }
@@ -190,7 +205,8 @@ std::vector<int32_t> rasteriseRegionIds(const Artwork& art) {
         if (!addShapePath(cr, art, shape))
             continue;
         // k/255 survives cairo's colour conversion exactly, so the id comes back bit for bit.
-        cairo_set_source_rgb(cr, ((id >> 16) & 0xFF) / 255.0, ((id >> 8) & 0xFF) / 255.0, (id & 0xFF) / 255.0);
+        cairo_set_source_rgb(cr, ((id >> 16) & 0xFF) / 255.0, ((id >> 8) & 0xFF) / 255.0,
+                             (id & 0xFF) / 255.0);
         fillCurrent(cr, shape);
         cairo_new_path(cr);
     }

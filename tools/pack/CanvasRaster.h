@@ -19,7 +19,7 @@ namespace pack {
 // An ARGB32 canvas as cairo leaves it: premultiplied, native-endian 32-bit pixels, rows down.
 struct CanvasPixels {
     int size = CanvasSize;
-    std::vector<uint32_t> argb;  // size * size
+    std::vector<uint32_t> argb; // size * size
 };
 
 // Which shape's fill each pixel shows, counting only colour regions: the region shape

@@ -21,7 +21,8 @@ bool isSafeName(const std::string& name) {
 
 namespace {
 
-bool readFlag(const nlohmann::json& j, const char* key, bool& out, std::string& error, const std::string& where) {
+bool readFlag(const nlohmann::json& j, const char* key, bool& out, std::string& error,
+              const std::string& where) {
     if (!j.contains(key))
         return true;
     if (!j[key].is_boolean()) {
@@ -32,7 +33,8 @@ bool readFlag(const nlohmann::json& j, const char* key, bool& out, std::string& 
     return true;
 }
 
-bool readText(const nlohmann::json& j, const char* key, std::string& out, std::string& error, const std::string& where) {
+bool readText(const nlohmann::json& j, const char* key, std::string& out, std::string& error,
+              const std::string& where) {
     if (!j.contains(key) || !j[key].is_string()) {
         error = where + ": \"" + key + "\" must be a text";
         return false;
@@ -74,7 +76,8 @@ bool loadCatalogue(const std::filesystem::path& file, Catalogue& out, std::strin
         const nlohmann::json& a = doc["albums"][i];
         const std::string at = where + ": album " + std::to_string(i);
         CatalogueAlbum album;
-        if (!a.is_object() || !readText(a, "name", album.name, error, at) || !readText(a, "folder", album.folder, error, at))
+        if (!a.is_object() || !readText(a, "name", album.name, error, at) ||
+            !readText(a, "folder", album.folder, error, at))
             return error.empty() ? (error = at + ": expected an object", false) : false;
         if (!isSafeName(album.folder)) {
             error = at + ": folder \"" + album.folder + "\" must be letters, digits, '_' or '-'";
@@ -126,7 +129,8 @@ bool loadCatalogue(const std::filesystem::path& file, Catalogue& out, std::strin
                     pic.generator = p["generator"];
                 }
                 if (!readFlag(p, "pureVector", pic.pureVector, error, pat) ||
-                    !readFlag(p, "builtIn", pic.builtIn, error, pat) || !readFlag(p, "isNew", pic.isNew, error, pat) ||
+                    !readFlag(p, "builtIn", pic.builtIn, error, pat) ||
+                    !readFlag(p, "isNew", pic.isNew, error, pat) ||
                     !readFlag(p, "isLock", pic.isLock, error, pat))
                     return false;
                 album.pictures.push_back(std::move(pic));
@@ -135,7 +139,8 @@ bool loadCatalogue(const std::filesystem::path& file, Catalogue& out, std::strin
         out.albums.push_back(std::move(album));
     }
     // The gallery gives these two albums fixed places.
-    if (out.albums.size() < 2 || out.albums[0].name != FeaturedAlbum || out.albums[1].name != RecommendedAlbum) {
+    if (out.albums.size() < 2 || out.albums[0].name != FeaturedAlbum ||
+        out.albums[1].name != RecommendedAlbum) {
         error = where + std::string(": the first album must be \"") + FeaturedAlbum + "\" and the second \"" +
                 RecommendedAlbum + "\"";
         return false;

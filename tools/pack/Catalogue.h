@@ -30,8 +30,8 @@ inline constexpr const char* RecommendationFolder = "Album9";
 
 struct CataloguePicture {
     std::string name;
-    std::filesystem::path svg;    // artwork file, or empty
-    nlohmann::json generator;     // generator description, or null
+    std::filesystem::path svg; // artwork file, or empty
+    nlohmann::json generator;  // generator description, or null
     bool pureVector = false;
     bool builtIn = false;
     bool isNew = false;

@@ -27,7 +27,8 @@ const char* usage =
     "usage: tintora-pack picture ART.svg --out DIR [--name N]\n"
     "       tintora-pack generate DESCRIPTION.json --out ART.svg\n"
     "       tintora-pack build CATALOGUE.json|ART_DIR --out PACK [--resources DIR] [--jobs N]\n"
-    "       tintora-pack render ART.svg --out PREVIEW.png [--scale S] [--center X,Y] [--size WxH] [--filled]\n"
+    "       tintora-pack render ART.svg --out PREVIEW.png [--scale S] [--center X,Y] [--size WxH] "
+    "[--filled]\n"
     "       tintora-pack check PACK [--resources DIR]\n";
 
 // One positional argument and --options with values (flags listed in `flags` take none).
@@ -75,8 +76,8 @@ bool readFile(const fs::path& path, std::string& text, std::string& error, size_
         return false;
     }
     if (size > limit) {
-        error = path.string() + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(limit) +
-                " an artwork may have";
+        error = path.string() + " is " + std::to_string(size) + " bytes, more than the " +
+                std::to_string(limit) + " an artwork may have";
         return false;
     }
     std::ifstream in(path, std::ios::binary);
@@ -88,8 +89,10 @@ bool readFile(const fs::path& path, std::string& text, std::string& error, size_
 
 void printReport(const Picture& pic, std::ostream& out) {
     char line[200];
-    std::snprintf(line, sizeof line, "%s: %zu regions, %zu colours, smallest inscribed radius %.1f px, closest colours ΔE %.1f\n",
-                  pic.name.c_str(), pic.regions.size(), pic.report.colours, pic.report.minRadius, pic.report.minDeltaE);
+    std::snprintf(
+        line, sizeof line,
+        "%s: %zu regions, %zu colours, smallest inscribed radius %.1f px, closest colours ΔE %.1f\n",
+        pic.name.c_str(), pic.regions.size(), pic.report.colours, pic.report.minRadius, pic.report.minDeltaE);
     out << line;
     for (const std::string& n : pic.report.notes)
         out << "  note: " << n << "\n";
@@ -120,7 +123,8 @@ int picture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     OutputFolder folder(a.options["--out"]);
     if (!folder.begin(error) || !folder.writeText(name + ".raster.json", pic.rasterDocument, error) ||
         !folder.writeText(name + ".regions.json", pic.regionArray, error) ||
-        !folder.writeText(name + ".svg", pic.keySvg, error) || !folder.write(name + ".recolor.png", pic.recolorPng, error) ||
+        !folder.writeText(name + ".svg", pic.keySvg, error) ||
+        !folder.write(name + ".recolor.png", pic.recolorPng, error) ||
         !folder.write(name + ".linedraft.png", pic.lineDraftPng, error) ||
         !folder.write(name + ".finished.png", pic.finishedPng, error) || !folder.mergeIntoTarget(error)) {
         err << "tintora-pack picture: " << error << "\n";
@@ -199,11 +203,12 @@ int check(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         err << "tintora-pack check: " << a.error << "\n" << usage;
         return 2;
     }
-    CheckResult result = checkPack(a.positional, a.options.contains("--resources") ? a.options["--resources"] : "");
+    CheckResult result =
+        checkPack(a.positional, a.options.contains("--resources") ? a.options["--resources"] : "");
     for (const std::string& p : result.problems)
         err << "tintora-pack check: " << p << "\n";
-    out << "checked " << result.pictures << " pictures, " << result.files << " files: " << result.problems.size()
-        << " problems\n";
+    out << "checked " << result.pictures << " pictures, " << result.files
+        << " files: " << result.problems.size() << " problems\n";
     return result.problems.empty() ? 0 : 1;
 }
 
@@ -235,8 +240,8 @@ int render(const std::vector<std::string>& args, std::ostream& out, std::ostream
         } catch (...) {
             a.error = "--scale takes a number, --center X,Y and --size WxH";
         }
-        if (a.error.empty() && !(options.scale > 0 && options.scale <= 64 && options.width > 0 && options.height > 0 &&
-                                 options.width <= 4096 && options.height <= 4096))
+        if (a.error.empty() && !(options.scale > 0 && options.scale <= 64 && options.width > 0 &&
+                                 options.height > 0 && options.width <= 4096 && options.height <= 4096))
             a.error = "--scale must lie in (0, 64] and --size within 4096x4096";
     }
     if (!a.error.empty()) {
@@ -252,7 +257,8 @@ int render(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     const fs::path target = a.options["--out"];
     OutputFolder folder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
-    if (!folder.begin(error) || !folder.write(target.filename().string(), png, error) || !folder.mergeIntoTarget(error)) {
+    if (!folder.begin(error) || !folder.write(target.filename().string(), png, error) ||
+        !folder.mergeIntoTarget(error)) {
         err << "tintora-pack render: " << error << "\n";
         return 1;
     }

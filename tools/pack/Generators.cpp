@@ -24,7 +24,9 @@ public:
         z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
         return z ^ (z >> 31);
     }
-    double uniform(double lo = 0, double hi = 1) { return lo + (hi - lo) * double(next() >> 11) / double(1ull << 53); }
+    double uniform(double lo = 0, double hi = 1) {
+        return lo + (hi - lo) * double(next() >> 11) / double(1ull << 53);
+    }
     int below(int n) { return int(next() % uint64_t(std::max(1, n))); }
 
 private:
@@ -33,28 +35,29 @@ private:
 
 const std::map<std::string, std::vector<std::string>>& palettes() {
     static const std::map<std::string, std::vector<std::string>> table = {
-        {"sunset", {"#2b2d63", "#5b3f8c", "#a44a8f", "#e0607e", "#f79a6b", "#fcd38a", "#fff3c4", "#7fc3c9", "#3f8fa8"}},
+        {"sunset",
+         {"#2b2d63", "#5b3f8c", "#a44a8f", "#e0607e", "#f79a6b", "#fcd38a", "#fff3c4", "#7fc3c9", "#3f8fa8"}},
         {"garden",
-         {"#f25c78", "#f9a03f", "#ffd84d", "#fff6e0", "#b8e07a", "#5fb85a", "#2f7d4f", "#8fd3f4", "#c49be8", "#7b4fa0",
-          "#e8b0c8"}},
+         {"#f25c78", "#f9a03f", "#ffd84d", "#fff6e0", "#b8e07a", "#5fb85a", "#2f7d4f", "#8fd3f4", "#c49be8",
+          "#7b4fa0", "#e8b0c8"}},
         {"ocean",
-         {"#0b3d5c", "#17668f", "#2aa1c7", "#7fd6e8", "#d8f3f5", "#f6d57a", "#f29b54", "#e8574c", "#5fc29a", "#2e8a66",
-          "#b9a4e6"}},
+         {"#0b3d5c", "#17668f", "#2aa1c7", "#7fd6e8", "#d8f3f5", "#f6d57a", "#f29b54", "#e8574c", "#5fc29a",
+          "#2e8a66", "#b9a4e6"}},
         {"glass",
-         {"#c1272d", "#f15a24", "#fbb03b", "#ffe48a", "#8cc63f", "#22b573", "#29abe2", "#0071bc", "#2e3192", "#93278f",
-          "#d4145a", "#f7f7f7"}},
+         {"#c1272d", "#f15a24", "#fbb03b", "#ffe48a", "#8cc63f", "#22b573", "#29abe2", "#0071bc", "#2e3192",
+          "#93278f", "#d4145a", "#f7f7f7"}},
         {"earth",
-         {"#5c3d2e", "#a0643c", "#d9a066", "#f2d6a2", "#fbf3e4", "#8aa05a", "#4e6b3a", "#6a8fb0", "#c2d6e8", "#d96c4f",
-          "#9c3f4a"}},
+         {"#5c3d2e", "#a0643c", "#d9a066", "#f2d6a2", "#fbf3e4", "#8aa05a", "#4e6b3a", "#6a8fb0", "#c2d6e8",
+          "#d96c4f", "#9c3f4a"}},
         {"candy",
-         {"#ff8fab", "#ffc2d1", "#ffe5ec", "#fb6f92", "#a0c4ff", "#bdb2ff", "#caffbf", "#fdffb6", "#ffd6a5", "#9bf6ff",
-          "#7a5cc4", "#43aa8b"}},
+         {"#ff8fab", "#ffc2d1", "#ffe5ec", "#fb6f92", "#a0c4ff", "#bdb2ff", "#caffbf", "#fdffb6", "#ffd6a5",
+          "#9bf6ff", "#7a5cc4", "#43aa8b"}},
         {"night",
-         {"#0d1b2a", "#33416e", "#5f7aa3", "#a9bcd4", "#e0e1dd", "#ffd166", "#f4a261", "#e76f51", "#8ecae6", "#b5838d",
-          "#6d597a"}},
+         {"#0d1b2a", "#33416e", "#5f7aa3", "#a9bcd4", "#e0e1dd", "#ffd166", "#f4a261", "#e76f51", "#8ecae6",
+          "#b5838d", "#6d597a"}},
         {"royal",
-         {"#1d3557", "#457b9d", "#a8dadc", "#f1faee", "#e63946", "#f4a261", "#e9c46a", "#2a9d8f", "#264653", "#9d4edd",
-          "#ffafcc"}},
+         {"#1d3557", "#457b9d", "#a8dadc", "#f1faee", "#e63946", "#f4a261", "#e9c46a", "#2a9d8f", "#264653",
+          "#9d4edd", "#ffafcc"}},
     };
     return table;
 }
@@ -63,7 +66,9 @@ struct Point {
     double x = 0, y = 0;
 };
 
-Point polar(Point c, double r, double a) { return {c.x + r * std::cos(a), c.y + r * std::sin(a)}; }
+Point polar(Point c, double r, double a) {
+    return {c.x + r * std::cos(a), c.y + r * std::sin(a)};
+}
 
 std::string num(double v) {
     char text[32];
@@ -79,7 +84,8 @@ std::string num(double v) {
 // Collects shapes; every one filled and outlined.
 class Drawing {
 public:
-    Drawing(std::vector<std::string> palette, double outline) : palette_(std::move(palette)), outline_(outline) {}
+    Drawing(std::vector<std::string> palette, double outline)
+        : palette_(std::move(palette)), outline_(outline) {}
 
     const std::string& color(int i) const { return palette_[size_t(i) % palette_.size()]; }
     size_t colors() const { return palette_.size(); }
@@ -91,29 +97,35 @@ public:
         path(d + " Z", fill);
     }
     void circle(Point c, double r, const std::string& fill) {
-        body_ += "<circle cx=\"" + num(c.x) + "\" cy=\"" + num(c.y) + "\" r=\"" + num(r) + "\"" + paint(fill) + "/>\n";
-    }
-    void ellipse(Point c, double rx, double ry, double angleDeg, const std::string& fill) {
-        body_ += "<ellipse cx=\"0\" cy=\"0\" rx=\"" + num(rx) + "\" ry=\"" + num(ry) + "\" transform=\"translate(" +
-                 num(c.x) + " " + num(c.y) + ") rotate(" + num(angleDeg) + ")\"" + paint(fill) + "/>\n";
-    }
-    void rect(double x, double y, double w, double h, const std::string& fill) {
-        body_ += "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(w) + "\" height=\"" + num(h) + "\"" +
+        body_ += "<circle cx=\"" + num(c.x) + "\" cy=\"" + num(c.y) + "\" r=\"" + num(r) + "\"" +
                  paint(fill) + "/>\n";
     }
-    void path(const std::string& d, const std::string& fill) { body_ += "<path d=\"" + d + "\"" + paint(fill) + "/>\n"; }
+    void ellipse(Point c, double rx, double ry, double angleDeg, const std::string& fill) {
+        body_ += "<ellipse cx=\"0\" cy=\"0\" rx=\"" + num(rx) + "\" ry=\"" + num(ry) +
+                 "\" transform=\"translate(" + num(c.x) + " " + num(c.y) + ") rotate(" + num(angleDeg) +
+                 ")\"" + paint(fill) + "/>\n";
+    }
+    void rect(double x, double y, double w, double h, const std::string& fill) {
+        body_ += "<rect x=\"" + num(x) + "\" y=\"" + num(y) + "\" width=\"" + num(w) + "\" height=\"" +
+                 num(h) + "\"" + paint(fill) + "/>\n";
+    }
+    void path(const std::string& d, const std::string& fill) {
+        body_ += "<path d=\"" + d + "\"" + paint(fill) + "/>\n";
+    }
     // Black line art: a filled shape without outline.
     void ink(const std::string& d) { body_ += "<path d=\"" + d + "\" fill=\"#000000\"/>\n"; }
     void setOutline(double w) { outline_ = w; }
 
     std::string svg() const {
-        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1024\" height=\"1024\" viewBox=\"0 0 1024 1024\">\n" +
+        return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1024\" height=\"1024\" viewBox=\"0 0 1024 "
+               "1024\">\n" +
                body_ + "</svg>\n";
     }
 
 private:
     std::string paint(const std::string& fill) const {
-        return " fill=\"" + fill + "\" stroke=\"#000000\" stroke-width=\"" + num(outline_) + "\" stroke-linejoin=\"round\"";
+        return " fill=\"" + fill + "\" stroke=\"#000000\" stroke-width=\"" + num(outline_) +
+               "\" stroke-linejoin=\"round\"";
     }
     std::vector<std::string> palette_;
     double outline_;
@@ -133,7 +145,8 @@ struct Params {
             v = json[key].get<int>();
         }
         if (v < lo || v > hi) {
-            error = std::string("\"") + key + "\" must lie in " + std::to_string(lo) + ".." + std::to_string(hi);
+            error =
+                std::string("\"") + key + "\" must lie in " + std::to_string(lo) + ".." + std::to_string(hi);
             return fallback;
         }
         return v;
@@ -147,8 +160,9 @@ std::string petal(Point c, double r0, double r1, double halfWidth, double a) {
     const Point side{-std::sin(a), std::cos(a)};
     const Point c1{mid.x + side.x * halfWidth * 1.6, mid.y + side.y * halfWidth * 1.6};
     const Point c2{mid.x - side.x * halfWidth * 1.6, mid.y - side.y * halfWidth * 1.6};
-    return "M" + num(base.x) + " " + num(base.y) + " Q" + num(c1.x) + " " + num(c1.y) + " " + num(tip.x) + " " +
-           num(tip.y) + " Q" + num(c2.x) + " " + num(c2.y) + " " + num(base.x) + " " + num(base.y) + " Z";
+    return "M" + num(base.x) + " " + num(base.y) + " Q" + num(c1.x) + " " + num(c1.y) + " " + num(tip.x) +
+           " " + num(tip.y) + " Q" + num(c2.x) + " " + num(c2.y) + " " + num(base.x) + " " + num(base.y) +
+           " Z";
 }
 
 // symmetry (6..20 petals a ring), rings (2..8).
@@ -173,11 +187,14 @@ void mandala(Drawing& d, Random& rnd, Params& p) {
                 d.path(petal(c, inner * 0.9, outer, outer * std::sin(step / 2) * 0.55, angle), fill);
             } else if (style == 1) {
                 const double r = (outer - inner) * 0.42;
-                d.circle(polar(c, (outer + inner) / 2, angle), std::min(r, outer * std::sin(step / 2) * 0.9), fill);
+                d.circle(polar(c, (outer + inner) / 2, angle), std::min(r, outer * std::sin(step / 2) * 0.9),
+                         fill);
             } else {
                 const double w = outer * std::sin(step / 2) * 0.8;
-                d.polygon({polar(c, inner * 0.95, angle), polar(polar(c, (outer + inner) / 2, angle), w, angle + Pi / 2),
-                           polar(c, outer, angle), polar(polar(c, (outer + inner) / 2, angle), w, angle - Pi / 2)},
+                d.polygon({polar(c, inner * 0.95, angle),
+                           polar(polar(c, (outer + inner) / 2, angle), w, angle + Pi / 2),
+                           polar(c, outer, angle),
+                           polar(polar(c, (outer + inner) / 2, angle), w, angle - Pi / 2)},
                           fill);
             }
         }
@@ -193,8 +210,8 @@ void flowers(Drawing& d, Random& rnd, Params& p) {
     // Palette order of "garden": pinks and yellows first, greens in the middle, blues last.
     const double horizon = rnd.uniform(560, 700);
     d.rect(0, 0, 1024, horizon, d.color(7));
-    d.path("M0 " + num(horizon) + " Q256 " + num(horizon - 60) + " 512 " + num(horizon) + " T1024 " + num(horizon) +
-               " L1024 1024 L0 1024 Z",
+    d.path("M0 " + num(horizon) + " Q256 " + num(horizon - 60) + " 512 " + num(horizon) + " T1024 " +
+               num(horizon) + " L1024 1024 L0 1024 Z",
            d.color(4));
     d.circle({rnd.uniform(120, 900), rnd.uniform(90, 200)}, 70, d.color(2));
     for (int f = 0; f < count; ++f) {
@@ -219,7 +236,8 @@ std::vector<Point> ridge(Random& rnd, double base, double amplitude, int points)
     double phase = rnd.uniform(0, 2 * Pi), phase2 = rnd.uniform(0, 2 * Pi);
     for (int i = 0; i <= points; ++i) {
         const double x = 1024.0 * i / points;
-        const double y = base - amplitude * (0.6 * std::sin(x / 170 + phase) + 0.4 * std::sin(x / 67 + phase2)) -
+        const double y = base -
+                         amplitude * (0.6 * std::sin(x / 170 + phase) + 0.4 * std::sin(x / 67 + phase2)) -
                          rnd.uniform(0, amplitude * 0.3);
         pts.push_back({x, y});
     }
@@ -236,7 +254,8 @@ void landscape(Drawing& d, Random& rnd, Params& p) {
     d.rect(0, 0, 1024, 1024, d.color(6));
     d.rect(0, 0, 1024, 260, d.color(5));
     d.rect(0, 0, 1024, 130, d.color(4));
-    d.circle({rnd.uniform(200, 820), rnd.uniform(220, 330)}, rnd.uniform(70, 110), d.color(5 + rnd.below(2) * 0));
+    d.circle({rnd.uniform(200, 820), rnd.uniform(220, 330)}, rnd.uniform(70, 110),
+             d.color(5 + rnd.below(2) * 0));
     for (int c = 0; c < 2; ++c) {
         const Point at{rnd.uniform(120, 900), rnd.uniform(80, 200)};
         d.ellipse(at, 90, 34, 0, d.color(7));
@@ -329,8 +348,9 @@ void tiling(Drawing& d, Random& rnd, Params& p) {
             int col = 0;
             for (double x = 0; x < 1024; x += s, ++col) {
                 d.rect(x, y, s, s, d.color(a + 1 + (row + col) % 2));
-                d.polygon({{x + s / 2, y + 6}, {x + s - 6, y + s / 2}, {x + s / 2, y + s - 6}, {x + 6, y + s / 2}},
-                          d.color(a + 3 + (row % 2)));
+                d.polygon(
+                    {{x + s / 2, y + 6}, {x + s - 6, y + s / 2}, {x + s / 2, y + s - 6}, {x + 6, y + s / 2}},
+                    d.color(a + 3 + (row % 2)));
                 d.circle({x + s / 2, y + s / 2}, s * 0.16, d.color(a + 5 + (col % 2)));
             }
         }
@@ -357,7 +377,8 @@ void quilt(Drawing& d, Random& rnd, Params& p) {
                 d.polygon({bl, tl, c}, d.color(c0 + 2));
             } else if (k == 2) {
                 d.rect(x, y, s, s, d.color(c0));
-                d.polygon({{x + s / 2, y}, {x + s, y + s / 2}, {x + s / 2, y + s}, {x, y + s / 2}}, d.color(c0 + 4));
+                d.polygon({{x + s / 2, y}, {x + s, y + s / 2}, {x + s / 2, y + s}, {x, y + s / 2}},
+                          d.color(c0 + 4));
                 d.rect(x + s / 4, y + s / 4, s / 2, s / 2, d.color(c0 + 1));
             } else {
                 const Point tm{x + s / 2, y}, rm{x + s, y + s / 2}, bm{x + s / 2, y + s}, lm{x, y + s / 2};
@@ -396,12 +417,12 @@ void ocean(Drawing& d, Random& rnd, Params& p) {
         const double x = rnd.uniform(60, 960);
         std::string path = "M" + num(x - 12) + " 930";
         for (int k = 1; k <= 6; ++k)
-            path += " Q" + num(x + (k % 2 ? 30 : -30)) + " " + num(930 - k * 40 + 20) + " " + num(x - 6) + " " +
-                    num(930 - k * 40);
+            path += " Q" + num(x + (k % 2 ? 30 : -30)) + " " + num(930 - k * 40 + 20) + " " + num(x - 6) +
+                    " " + num(930 - k * 40);
         path += " L" + num(x + 10) + " " + num(930 - 240);
         for (int k = 6; k >= 1; --k)
-            path += " Q" + num(x + (k % 2 ? 50 : -10)) + " " + num(930 - k * 40 + 20) + " " + num(x + 14) + " " +
-                    num(930 - (k - 1) * 40);
+            path += " Q" + num(x + (k % 2 ? 50 : -10)) + " " + num(930 - k * 40 + 20) + " " + num(x + 14) +
+                    " " + num(930 - (k - 1) * 40);
         d.path(path + " Z", d.color(8 + (w % 2)));
     }
     for (int f = 0; f < fish; ++f) {
@@ -410,11 +431,14 @@ void ocean(Drawing& d, Random& rnd, Params& p) {
         const double len = rnd.uniform(70, 110);
         const bool left = rnd.below(2) == 0;
         const double dir = left ? -1 : 1;
-        d.polygon({{x - dir * len * 0.8, y}, {x - dir * len * 1.35, y - len * 0.45}, {x - dir * len * 1.35, y + len * 0.45}},
+        d.polygon({{x - dir * len * 0.8, y},
+                   {x - dir * len * 1.35, y - len * 0.45},
+                   {x - dir * len * 1.35, y + len * 0.45}},
                   d.color(6 + (f % 2)));
         d.ellipse({x, y}, len, len * 0.55, 0, d.color(5 + (f % 3) * 2));
-        d.path(petal({x - dir * len * 0.1, y}, 0, len * 0.7, len * 0.18, left ? -Pi / 2 + 0.3 : -Pi / 2 - 0.3),
-               d.color(10));
+        d.path(
+            petal({x - dir * len * 0.1, y}, 0, len * 0.7, len * 0.18, left ? -Pi / 2 + 0.3 : -Pi / 2 - 0.3),
+            d.color(10));
         const Point eye{x + dir * len * 0.55, y - len * 0.12};
         d.ink("M" + num(eye.x - 9) + " " + num(eye.y) + " A9 9 0 1 0 " + num(eye.x + 9) + " " + num(eye.y) +
               " A9 9 0 1 0 " + num(eye.x - 9) + " " + num(eye.y) + " Z");
@@ -505,7 +529,7 @@ bool generateArtwork(const nlohmann::json& description, std::string& svg, std::s
     }
     Params params{description, {}};
     const int seed = params.integer("seed", 1, 0, 1 << 30);
-    uint64_t kindHash = 1469598103934665603ull;  // FNV-1a: stable on every machine
+    uint64_t kindHash = 1469598103934665603ull; // FNV-1a: stable on every machine
     for (unsigned char ch : kind)
         kindHash = (kindHash ^ ch) * 1099511628211ull;
     Random rnd(uint64_t(seed) * 1000003u + kindHash % 1000u);

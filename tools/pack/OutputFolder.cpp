@@ -10,7 +10,8 @@ namespace fs = std::filesystem;
 OutputFolder::OutputFolder(fs::path target) : target_(std::move(target)) {
     if (target_.filename().empty())
         target_ = target_.parent_path();
-    staging_ = target_.parent_path() / ("." + target_.filename().string() + ".staging-" + std::to_string(getpid()));
+    staging_ =
+        target_.parent_path() / ("." + target_.filename().string() + ".staging-" + std::to_string(getpid()));
 }
 
 OutputFolder::~OutputFolder() {
@@ -67,7 +68,8 @@ bool OutputFolder::link(std::string_view from, std::string_view to, std::string&
 
 bool OutputFolder::replaceTarget(std::string& error) {
     std::error_code ec;
-    const fs::path old = target_.parent_path() / ("." + target_.filename().string() + ".old-" + std::to_string(getpid()));
+    const fs::path old =
+        target_.parent_path() / ("." + target_.filename().string() + ".old-" + std::to_string(getpid()));
     fs::remove_all(old, ec);
     if (fs::exists(target_)) {
         fs::rename(target_, old, ec);

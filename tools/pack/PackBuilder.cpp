@@ -32,7 +32,8 @@ public:
         const std::string merged = "merged/" + path;
         if (!folder_.write(merged, bytes, error))
             return false;
-        for (auto [bit, name] : {std::pair{Domestic, "domestic/"}, {Overseas, "overseas/"}, {Test, "test/"}}) {
+        for (auto [bit, name] :
+             {std::pair{Domestic, "domestic/"}, {Overseas, "overseas/"}, {Test, "test/"}}) {
             if ((servers & bit) && !folder_.link(merged, name + path, error))
                 return false;
         }
@@ -99,26 +100,32 @@ std::string albumConfig(const Catalogue& cat) {
 std::string advertConfig() {
     plat::JsonWriter w;
     w.beginObject().key("isHasAd").beginObject();
-    for (const char* key : {"huaweiAds", "huaweiAds1", "oppoAds", "oppoAds1", "vivoAds", "vivoAds1", "isFirstDay"})
+    for (const char* key :
+         {"huaweiAds", "huaweiAds1", "oppoAds", "oppoAds1", "vivoAds", "vivoAds1", "isFirstDay"})
         w.member(key, false);
     w.endObject().endObject();
     return w.text();
 }
 
-std::string emptyList() { return "{\"TextureItems\":[]}"; }
+std::string emptyList() {
+    return "{\"TextureItems\":[]}";
+}
 
 // The album-jump target of recommended tiles counts the non-new ones in album order.
 bool checkRecommendations(const Catalogue& cat, std::string& error) {
     size_t notNew = 0;
     for (const CatalogueAlbum& a : cat.albums) {
         for (const CataloguePicture& p : a.pictures) {
-            if (std::find(cat.recommend.begin(), cat.recommend.end(), p.name) != cat.recommend.end() && !p.isNew)
+            if (std::find(cat.recommend.begin(), cat.recommend.end(), p.name) != cat.recommend.end() &&
+                !p.isNew)
                 ++notNew;
         }
     }
     if (notNew > MaxRecommendedNotNew) {
-        error = "the recommendation list has " + std::to_string(notNew) + " pictures that are not new; the gallery has "
-                "album-jump images for " + std::to_string(MaxRecommendedNotNew);
+        error = "the recommendation list has " + std::to_string(notNew) +
+                " pictures that are not new; the gallery has "
+                "album-jump images for " +
+                std::to_string(MaxRecommendedNotNew);
         return false;
     }
     return true;
@@ -135,8 +142,8 @@ void makeOne(Job& job) {
     std::string svg;
     if (!pictureArtwork(*job.picture, svg, job.error))
         return;
-    if (!makePicture(svg, job.picture->name, job.picture->pureVector ? PureVectorForm : RasterForm, job.result,
-                     job.error))
+    if (!makePicture(svg, job.picture->name, job.picture->pureVector ? PureVectorForm : RasterForm,
+                     job.result, job.error))
         return;
     // The maps are only needed while the picture is made; a whole catalogue of them is large.
     job.result.regionMap = {};
@@ -292,10 +299,12 @@ bool buildPack(const BuildOptions& options, std::vector<PictureSummary>& summary
             if (p.builtIn) {
                 if (!res->write(base + "LineDraft/" + p.name + ".png", j.result.lineDraftPng, error))
                     return false;
-                if (!p.pureVector && !res->writeText(base + "Json/" + p.name + ".json", j.result.rasterDocument, error))
+                if (!p.pureVector &&
+                    !res->writeText(base + "Json/" + p.name + ".json", j.result.rasterDocument, error))
                     return false;
             }
-            if (p.finishedBuiltIn() && !res->write(base + "Recolor/" + p.name + ".png", j.result.finishedPng, error))
+            if (p.finishedBuiltIn() &&
+                !res->write(base + "Recolor/" + p.name + ".png", j.result.finishedPng, error))
                 return false;
         }
         PictureSummary s;
@@ -322,8 +331,9 @@ std::string summaryTable(const std::vector<PictureSummary>& summary) {
     std::string out = "album\tpicture\tkind\tregions\tcolours\tmin_radius_px\tmin_deltaE\tmerged\n";
     char line[256];
     for (const PictureSummary& s : summary) {
-        std::snprintf(line, sizeof line, "%s\t%s\t%s\t%zu\t%zu\t%.1f\t%.1f\t%zu\n", s.album.c_str(), s.name.c_str(),
-                      s.pureVector ? "vector" : "raster", s.regions, s.colours, s.minRadius, s.minDeltaE, s.merged);
+        std::snprintf(line, sizeof line, "%s\t%s\t%s\t%zu\t%zu\t%.1f\t%.1f\t%zu\n", s.album.c_str(),
+                      s.name.c_str(), s.pureVector ? "vector" : "raster", s.regions, s.colours, s.minRadius,
+                      s.minDeltaE, s.merged);
         out += line;
     }
     return out;

@@ -25,10 +25,10 @@ inline constexpr size_t MinColours = 4, MaxColours = 24;
 inline constexpr size_t MaxRecommendedNotNew = 8;
 
 struct BuildOptions {
-    std::filesystem::path catalogue;      // art/albums.json
-    std::filesystem::path packOut;        // pack folder
-    std::filesystem::path resourcesOut;   // resource root (Album/ is written inside); empty = none
-    unsigned jobs = 0;                    // worker threads; 0 = one per core
+    std::filesystem::path catalogue;    // art/albums.json
+    std::filesystem::path packOut;      // pack folder
+    std::filesystem::path resourcesOut; // resource root (Album/ is written inside); empty = none
+    unsigned jobs = 0;                  // worker threads; 0 = one per core
 };
 
 struct PictureSummary {

@@ -29,7 +29,8 @@ public:
         if (read(root_ / "ClearCacheDate.txt", text) && !plat::DateTime::parse(text))
             problem("ClearCacheDate.txt: \"" + text + "\" is not a date");
         nlohmann::json ads;
-        if (readJson("Testing/configads.json", ads) && !(ads.is_object() && ads.contains("isHasAd") && ads["isHasAd"].is_object()))
+        if (readJson("Testing/configads.json", ads) &&
+            !(ads.is_object() && ads.contains("isHasAd") && ads["isHasAd"].is_object()))
             problem("Testing/configads.json: no \"isHasAd\" object");
         const auto albums = catalogue("Testing/album_config.json");
         const auto overseas = catalogue("album_config.json");
@@ -39,11 +40,14 @@ public:
             if (name == FeaturedAlbum || name == RecommendedAlbum)
                 continue;
             nlohmann::json list;
-            if (!readJson("Testing/" + folder + "/images.json", list) || !pictureList(list, "Testing/" + folder))
+            if (!readJson("Testing/" + folder + "/images.json", list) ||
+                !pictureList(list, "Testing/" + folder))
                 continue;
             nlohmann::json overseasList;
-            if (readJson("TextureInfoFolder_v4/" + folder + "/images.json", overseasList) && overseasList != list)
-                problem("TextureInfoFolder_v4/" + folder + "/images.json differs from the test server's list");
+            if (readJson("TextureInfoFolder_v4/" + folder + "/images.json", overseasList) &&
+                overseasList != list)
+                problem("TextureInfoFolder_v4/" + folder +
+                        "/images.json differs from the test server's list");
             for (const nlohmann::json& entry : list["TextureItems"])
                 picture(folder, entry);
         }
@@ -130,7 +134,8 @@ private:
             albums.emplace_back(a["name"].get<std::string>(), a["folder"].get<std::string>());
         }
         if (albums.size() < 2 || albums[0].first != FeaturedAlbum || albums[1].first != RecommendedAlbum)
-            problem(relative + std::string(": the first two albums must be ") + FeaturedAlbum + " and " + RecommendedAlbum);
+            problem(relative + std::string(": the first two albums must be ") + FeaturedAlbum + " and " +
+                    RecommendedAlbum);
         return albums;
     }
 
@@ -175,7 +180,8 @@ private:
 
     void rasterPicture(const std::string& where, const std::string& document) {
         std::string error;
-        std::shared_ptr<Tintora1::TextureInfo> info = Tintora1::JsonParserManager::ParseTextureInfo(document, &error);
+        std::shared_ptr<Tintora1::TextureInfo> info =
+            Tintora1::JsonParserManager::ParseTextureInfo(document, &error);
         if (!info) {
             problem(where + ": texture info: " + error);
             return;
@@ -208,7 +214,8 @@ private:
         if (!unzip(domestic + "SVG/" + name + ".zip", svg) ||
             !readBytes(root_ / ("Testing/" + folder + "/Recolor/" + name + ".png"), recolor))
             return;
-        if (readBytes(root_ / (domestic + "Recolor/" + name + ".png"), overseasRecolor) && overseasRecolor != recolor)
+        if (readBytes(root_ / (domestic + "Recolor/" + name + ".png"), overseasRecolor) &&
+            overseasRecolor != recolor)
             problem(where + ": the domestic recolour map differs from the test server's");
         std::string error;
         std::shared_ptr<Tintora1::TextureInfo> info =
@@ -221,13 +228,15 @@ private:
             problem(where + ": no regions");
         plat::Image map;
         if (!plat::decodePng(recolor, map, error) || map.width != 1024 || map.height != 1024) {
-            problem(where + ": the recolour map is not a 1024 x 1024 PNG" + (error.empty() ? "" : ": " + error));
+            problem(where + ": the recolour map is not a 1024 x 1024 PNG" +
+                    (error.empty() ? "" : ": " + error));
             return;
         }
         // Every painted pixel of the map must name a region, or a tap there finds nothing.
         std::set<uint32_t> keys;
         for (const Tintora1::Part& part : info->PartsList)
-            keys.insert(uint32_t(part.ColorIndex.r) << 16 | uint32_t(part.ColorIndex.g) << 8 | part.ColorIndex.b);
+            keys.insert(uint32_t(part.ColorIndex.r) << 16 | uint32_t(part.ColorIndex.g) << 8 |
+                        part.ColorIndex.b);
         size_t strangers = 0;
         for (size_t p = 0; p < map.pixels.size(); p += 4) {
             const uint8_t* px = &map.pixels[p];
@@ -235,10 +244,12 @@ private:
                 ++strangers;
         }
         if (strangers)
-            problem(where + ": " + std::to_string(strangers) + " recolour-map pixels have a colour no region has");
+            problem(where + ": " + std::to_string(strangers) +
+                    " recolour-map pixels have a colour no region has");
         for (const Tintora1::Part& part : info->PartsList) {
-            const int x = part.CenterPoint.x, y = 1023 - part.CenterPoint.y;  // file rows count downwards
-            const uint8_t* px = x >= 0 && x < 1024 && y >= 0 && y < 1024 ? &map.pixels[(size_t(y) * 1024 + x) * 4] : nullptr;
+            const int x = part.CenterPoint.x, y = 1023 - part.CenterPoint.y; // file rows count downwards
+            const uint8_t* px =
+                x >= 0 && x < 1024 && y >= 0 && y < 1024 ? &map.pixels[(size_t(y) * 1024 + x) * 4] : nullptr;
             if (!px || plat::Color32{px[0], px[1], px[2], px[3]} != part.ColorIndex)
                 problem(where + ": the label of region " + std::to_string(part.PartId) + " at " +
                         part.CenterPoint.ToString() + " lies outside the region");

@@ -13,9 +13,9 @@
 namespace pack {
 
 struct CheckResult {
-    size_t pictures = 0;                // pictures checked
-    size_t files = 0;                   // files read
-    std::vector<std::string> problems;  // empty = the pack is sound
+    size_t pictures = 0;               // pictures checked
+    size_t files = 0;                  // files read
+    std::vector<std::string> problems; // empty = the pack is sound
 };
 
 // `pack` is a pack folder (its merged/ tree is read) or a merged server tree itself;

@@ -42,7 +42,7 @@ struct ShapeStats {
     double radius = 0;
     int labelX = 0, labelY = 0;
     bool alive = false;
-    int mergedInto = 0;  // shape id it was merged into (0 = none)
+    int mergedInto = 0; // shape id it was merged into (0 = none)
 };
 
 // Squared Euclidean distance transform of one line (Felzenszwalb and Huttenlocher).
@@ -82,8 +82,8 @@ void distance1d(const float* f, int n, float* d, int* v, float* z) {
 
 // The pixel of the shape's tappable area (its pixels not under line art) farthest from
 // everything else, and that distance. Pixels off the canvas count as outside.
-void inscribedCircle(const std::vector<int32_t>& ids, const std::vector<uint8_t>& line, int32_t id, const Box& box,
-                     ShapeStats& stats) {
+void inscribedCircle(const std::vector<int32_t>& ids, const std::vector<uint8_t>& line, int32_t id,
+                     const Box& box, ShapeStats& stats) {
     stats.radius = 0;
     stats.labelX = box.xmin;
     stats.labelY = box.ymin;
@@ -186,7 +186,12 @@ std::string formatNumber(double v) {
 }
 
 void writeColor(plat::JsonWriter& w, std::string_view key, plat::Color32 c) {
-    w.key(key).beginObject().member("r", int(c.r)).member("g", int(c.g)).member("b", int(c.b)).member("a", int(c.a));
+    w.key(key)
+        .beginObject()
+        .member("r", int(c.r))
+        .member("g", int(c.g))
+        .member("b", int(c.b))
+        .member("a", int(c.a));
     w.endObject();
 }
 
@@ -288,8 +293,8 @@ bool encode(const plat::Image& image, std::vector<uint8_t>& out, std::string& er
 plat::Color32 keyColor(size_t index) {
     // Spread over the cube so neighbouring regions get visibly different keys in a viewer.
     const size_t v = index + 1;
-    return {uint8_t(1 + (v * 37) % 254), uint8_t(1 + ((v / 254) * 61 + v * 11) % 254), uint8_t(1 + (v * 97) % 251),
-            255};
+    return {uint8_t(1 + (v * 37) % 254), uint8_t(1 + ((v / 254) * 61 + v * 11) % 254),
+            uint8_t(1 + (v * 97) % 251), 255};
 }
 
 int32_t numberSizeFor(double radius) {
@@ -297,7 +302,8 @@ int32_t numberSizeFor(double radius) {
     return s >= 4 ? s : std::max(1, s / 2);
 }
 
-bool makePicture(std::string_view svg, const std::string& name, unsigned forms, Picture& out, std::string& error) {
+bool makePicture(std::string_view svg, const std::string& name, unsigned forms, Picture& out,
+                 std::string& error) {
     out = Picture{};
     out.name = name;
     Artwork art;
@@ -334,7 +340,8 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
             stats[id].box = boxes[id];
             stats[id].alive = stats[id].pixels > 0;
             if (!stats[id].alive)
-                out.report.notes.push_back(shapeName(art, shapeOf[id]) + " is hidden by later shapes: dropped");
+                out.report.notes.push_back(shapeName(art, shapeOf[id]) +
+                                           " is hidden by later shapes: dropped");
             if (stats[id].alive)
                 inscribedCircle(ids, line, int32_t(id), boxes[id], stats[id]);
         }
@@ -373,7 +380,7 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
         }
     }
 
-    std::vector<int32_t> regionOfShape(stats.size(), 0);  // shape id → region index + 1
+    std::vector<int32_t> regionOfShape(stats.size(), 0); // shape id → region index + 1
     for (size_t id = 1; id < stats.size(); ++id) {
         if (!stats[id].alive)
             continue;
@@ -415,8 +422,9 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
                 if (b != 0 && b != a && out.regions[a - 1].color == out.regions[b - 1].color) {
                     error = shapeName(art, out.regions[a - 1].shapeIndex) + " and " +
                             shapeName(art, out.regions[b - 1].shapeIndex) + " share the colour " +
-                            hexColor(out.regions[a - 1].color) + " and touch at (" + std::to_string(x) + ", " +
-                            std::to_string(y) + "): give one another colour, join them or separate them with a line";
+                            hexColor(out.regions[a - 1].color) + " and touch at (" + std::to_string(x) +
+                            ", " + std::to_string(y) +
+                            "): give one another colour, join them or separate them with a line";
                     return false;
                 }
             }
@@ -450,7 +458,7 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
     }
 
     // Drawings: a merged shape shows the colour of the region that took it over.
-    std::vector<int32_t> ownerOfShape(stats.size(), 0);  // shape id → region index + 1, following merges
+    std::vector<int32_t> ownerOfShape(stats.size(), 0); // shape id → region index + 1, following merges
     for (size_t id = 1; id < stats.size(); ++id) {
         int32_t at = int32_t(id);
         for (int guard = 0; at != 0 && !stats[at].alive && guard < int(stats.size()); ++guard)
@@ -479,7 +487,7 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
             else if (stats[id].box.empty() && stats[id].mergedInto == 0 && stats[id].pixels == 0)
                 k = {KeyedShape::Fill::Hidden, {}};
             else
-                k = {KeyedShape::Fill::Black, {}};  // merged or dropped: it joins the line art
+                k = {KeyedShape::Fill::Black, {}}; // merged or dropped: it joins the line art
         }
         out.keySvg = writeKeyedSvg(art, keyed);
         plat::Image recolor;

@@ -28,31 +28,31 @@ inline constexpr double MinTapRadius = 2.0;
 enum PictureForm : unsigned { RasterForm = 1, PureVectorForm = 2, BothForms = 3 };
 
 struct RegionInfo {
-    size_t shapeIndex = 0;         // position of its shape in the artwork's scene
-    plat::Color32 color;           // the artwork colour (fill when coloured correctly)
-    plat::Color32 key;             // its unique key colour
-    int32_t colorId = 0;           // palette number from 1, by first appearance
-    int64_t pixels = 0;            // canvas pixels it owns (line art over it included)
-    int xmin = 0, xmax = 0;        // inclusive box, canvas pixels
-    int ymin = 0, ymax = 0;        //   rows downwards
-    int labelX = 0, labelY = 0;    // number-label pixel, rows downwards
-    double radius = 0;             // largest inscribed circle, canvas pixels
-    int32_t numberSize = 0;        // label size class (MaxR / numberSize)
+    size_t shapeIndex = 0;      // position of its shape in the artwork's scene
+    plat::Color32 color;        // the artwork colour (fill when coloured correctly)
+    plat::Color32 key;          // its unique key colour
+    int32_t colorId = 0;        // palette number from 1, by first appearance
+    int64_t pixels = 0;         // canvas pixels it owns (line art over it included)
+    int xmin = 0, xmax = 0;     // inclusive box, canvas pixels
+    int ymin = 0, ymax = 0;     //   rows downwards
+    int labelX = 0, labelY = 0; // number-label pixel, rows downwards
+    double radius = 0;          // largest inscribed circle, canvas pixels
+    int32_t numberSize = 0;     // label size class (MaxR / numberSize)
 };
 
 struct PictureReport {
     size_t colours = 0;
-    double minRadius = 0;                 // smallest inscribed radius over the regions
-    double minDeltaE = 0;                 // closest pair of palette colours (0 with one colour)
-    std::vector<std::string> notes;       // regions merged or dropped
+    double minRadius = 0;                  // smallest inscribed radius over the regions
+    double minDeltaE = 0;                  // closest pair of palette colours (0 with one colour)
+    std::vector<std::string> notes;        // regions merged or dropped
     std::vector<std::string> closeColours; // palette pairs players cannot tell apart
 };
 
 struct Picture {
     std::string name;
     std::vector<RegionInfo> regions;
-    std::vector<int32_t> regionMap;  // 1024 x 1024, rows down: region index + 1, 0 = none
-    std::vector<uint8_t> lineMask;   // 1024 x 1024, rows down: 1 where line art shows
+    std::vector<int32_t> regionMap; // 1024 x 1024, rows down: region index + 1, 0 = none
+    std::vector<uint8_t> lineMask;  // 1024 x 1024, rows down: 1 where line art shows
     PictureReport report;
 
     std::string rasterDocument;      // RasterForm
@@ -66,7 +66,8 @@ struct Picture {
 // Builds the picture forms asked for from SVG artwork. False with a message when the
 // artwork cannot make a picture: too large, not SVG, an open filled outline, no region,
 // touching regions of one colour.
-bool makePicture(std::string_view svg, const std::string& name, unsigned forms, Picture& out, std::string& error);
+bool makePicture(std::string_view svg, const std::string& name, unsigned forms, Picture& out,
+                 std::string& error);
 
 // The key colour of region index i: unique, opaque, never black.
 plat::Color32 keyColor(size_t index);

@@ -28,12 +28,13 @@ std::string findFont(const std::string& given) {
 
 } // namespace
 
-bool renderPreview(std::string_view svg, const PreviewOptions& options, std::vector<uint8_t>& png, std::string& error) {
+bool renderPreview(std::string_view svg, const PreviewOptions& options, std::vector<uint8_t>& png,
+                   std::string& error) {
     Picture pic;
     if (!makePicture(svg, "preview", PureVectorForm, pic, error))
         return false;
-    std::shared_ptr<Tintora1::TextureInfo> info =
-        Tintora1::TextureInfo::CreatePureVector("preview", pic.regionArray, pic.keySvg, pic.recolorPng, true, &error);
+    std::shared_ptr<Tintora1::TextureInfo> info = Tintora1::TextureInfo::CreatePureVector(
+        "preview", pic.regionArray, pic.keySvg, pic.recolorPng, true, &error);
     if (!info)
         return false;
     std::optional<plat::SvgScene> scene = plat::parseSvg(pic.keySvg);
@@ -100,9 +101,10 @@ bool renderPreview(std::string_view svg, const PreviewOptions& options, std::vec
             continue;
         const float x = halfW + (float(part.CenterPoint.x) + 0.5f - options.centerX) * options.scale;
         const float y = halfH - (float(part.CenterPoint.y) + 0.5f - options.centerY) * options.scale;
-        renderer->drawQuad(plat::Affine2::translation(x, y),
-                           {-block.width / 2.0f, -block.height / 2.0f, float(block.width), float(block.height)},
-                           {255, 255, 255, 255}, block.texture.get());
+        renderer->drawQuad(
+            plat::Affine2::translation(x, y),
+            {-block.width / 2.0f, -block.height / 2.0f, float(block.width), float(block.height)},
+            {255, 255, 255, 255}, block.texture.get());
     }
     plat::Image image;
     if (!renderer->readPixels({0, 0, options.width, options.height}, image)) {

@@ -11,16 +11,17 @@
 namespace pack {
 
 struct PreviewOptions {
-    float scale = 1;        // output pixels per canvas pixel (the game's zoom)
-    float centerX = 512;    // canvas point at the middle of the output, pixels, rows down
+    float scale = 1;     // output pixels per canvas pixel (the game's zoom)
+    float centerX = 512; // canvas point at the middle of the output, pixels, rows down
     float centerY = 512;
-    int width = 1024;       // output size, pixels
+    int width = 1024; // output size, pixels
     int height = 1024;
-    bool filled = false;    // every region in its colour (else white with its number, as before play)
-    std::string fontPath;   // font for the numbers; empty = the resources' font or the system's
+    bool filled = false;  // every region in its colour (else white with its number, as before play)
+    std::string fontPath; // font for the numbers; empty = the resources' font or the system's
 };
 
 // PNG bytes of the preview; false with a message when the artwork or the renderer fails.
-bool renderPreview(std::string_view svg, const PreviewOptions& options, std::vector<uint8_t>& png, std::string& error);
+bool renderPreview(std::string_view svg, const PreviewOptions& options, std::vector<uint8_t>& png,
+                   std::string& error);
 
 } // namespace pack

@@ -10,7 +10,7 @@ namespace {
 
 void number(std::string& out, float v) {
     if (v == 0)
-        v = 0;  // no "-0"
+        v = 0; // no "-0"
     char text[32];
     auto [end, ec] = std::to_chars(text, text + sizeof text, v);
     out.append(text, ec == std::errc() ? end : text);
@@ -36,9 +36,11 @@ void arc(std::string& out, const plat::SvgSegment& s) {
         point(out, s.p[1]);
         return;
     }
-    const int pieces = std::max(1, int(std::ceil(std::fabs(double(s.sweep)) / (std::numbers::pi / 2) - 1e-6)));
+    const int pieces =
+        std::max(1, int(std::ceil(std::fabs(double(s.sweep)) / (std::numbers::pi / 2) - 1e-6)));
     for (int i = 1; i <= pieces; ++i) {
-        const plat::Vec2f end = i == pieces ? s.p[1] : arcPoint(s, s.startAngle + double(s.sweep) * i / pieces);
+        const plat::Vec2f end =
+            i == pieces ? s.p[1] : arcPoint(s, s.startAngle + double(s.sweep) * i / pieces);
         out += 'A';
         number(out, s.rx);
         out += ' ';
@@ -86,7 +88,9 @@ std::string pathData(const plat::SvgShape& shape) {
     return d;
 }
 
-std::string colorText(plat::ColorF c) { return hexColor(plat::toColor32(c)); }
+std::string colorText(plat::ColorF c) {
+    return hexColor(plat::toColor32(c));
+}
 
 } // namespace
 
@@ -131,8 +135,8 @@ std::string writeKeyedSvg(const Artwork& art, const std::vector<KeyedShape>& key
             }
             static const char* joins[] = {"miter", "round", "bevel"};
             static const char* caps[] = {"butt", "round", "square"};
-            out += std::string(" stroke-linejoin=\"") + joins[int(s.join)] + "\" stroke-linecap=\"" + caps[int(s.cap)] +
-                   "\" stroke-miterlimit=\"";
+            out += std::string(" stroke-linejoin=\"") + joins[int(s.join)] + "\" stroke-linecap=\"" +
+                   caps[int(s.cap)] + "\" stroke-miterlimit=\"";
             number(out, s.miterLimit);
             out += "\"";
         }

@@ -15,8 +15,8 @@ namespace pack {
 
 struct KeyedShape {
     enum class Fill { Keep, Key, Black, Hidden };
-    Fill fill = Fill::Keep;  // Keep: line art and unfilled shapes as they are
-    plat::Color32 key;       // the fill for Fill::Key
+    Fill fill = Fill::Keep; // Keep: line art and unfilled shapes as they are
+    plat::Color32 key;      // the fill for Fill::Key
 };
 
 // `keyed` has one entry per artwork shape. Hidden shapes lose their fill (and vanish when

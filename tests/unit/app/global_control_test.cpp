@@ -295,7 +295,8 @@ TEST_F(GlobalControlTest, TheCatalogueLandsInTheSharedAlbumMap) {
     Tintora1::AlbumDict& albums = gc->GetAlbumDict();
     EXPECT_EQ(&albums, &gc->GetAlbumDict()) << "one map for the run";
     ASSERT_TRUE(gc->ParseAlbumData(
-        R"({"AlbumCategory":[{"name":"精选","folder":"Album0"},{"name":"花园","folder":"Album3"}]})", albums));
+        R"({"AlbumCategory":[{"name":"精选","folder":"Album0"},{"name":"花园","folder":"Album3"}]})",
+        albums));
     ASSERT_EQ(albums.size(), 2u);
     ASSERT_TRUE(albums.find("花园"));
     EXPECT_EQ((*albums.find("花园"))->albumFolderName, "Album3");

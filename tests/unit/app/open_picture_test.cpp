@@ -25,7 +25,8 @@ protected:
         writePanelTemplate("SelectionPanel");
         writePanelTemplate("GamePanel");
         startEngine();
-        const stdfs::path pack = stdfs::path(std::getenv("TINTORA_RESOURCES")).parent_path() / "pack" / "merged";
+        const stdfs::path pack =
+            stdfs::path(std::getenv("TINTORA_RESOURCES")).parent_path() / "pack" / "merged";
         ASSERT_TRUE(stdfs::is_directory(pack)) << pack;
         ASSERT_TRUE(Tintora1::ObjectsFullName::SetContentBase("file://" + pack.string() + "/"));
         plat::pollFetcherEachFrame(app().engine());

@@ -17,13 +17,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/resource_root.h"
 #include "../game/game_fixture.h"
 #include "completion/CompletedPanel.h"
 #include "platform/android.h"
 #include "platform/fs.h"
 #include "platform/png.h"
 #include "progress/HistoricalManager.h"
+#include "support/resource_root.h"
 
 namespace completiontest {
 

@@ -38,7 +38,8 @@ struct Appearance {
     int frame;
 };
 template <class Painted>
-std::vector<Appearance> watchReplay(tintora::test::RenderedApp& app, const CompletedPanel& panel, Painted painted) {
+std::vector<Appearance> watchReplay(tintora::test::RenderedApp& app, const CompletedPanel& panel,
+                                    Painted painted) {
     std::vector<Appearance> seen;
     std::vector<int32_t> before = painted();
     for (int frame = 1; frame <= 200 && !panel.isDisplayed; ++frame) {
@@ -91,7 +92,11 @@ TEST_F(CompletedScreenTest, PureVectorReplayRecoloursShapesInRecordOrderAcrossGr
     std::vector<int32_t> order;
     for (int i = 0; i < 12; ++i) {
         const uint8_t k = static_cast<uint8_t>(10 + i * 15);
-        pic.rects.push_back({40 + (i % 4) * 240, 40 + (i / 4) * 300, 200, 250, {k, 30, 200, 255},
+        pic.rects.push_back({40 + (i % 4) * 240,
+                             40 + (i / 4) * 300,
+                             200,
+                             250,
+                             {k, 30, 200, 255},
                              {static_cast<uint8_t>(250 - i * 10), 120, 40, 255}});
     }
     auto info = pic.build("done_vector");
@@ -103,7 +108,8 @@ TEST_F(CompletedScreenTest, PureVectorReplayRecoloursShapesInRecordOrderAcrossGr
     ASSERT_TRUE(panel);
     ASSERT_EQ(panel->list_meshFilter.size(), 2u) << "one mesh holder per group of ten shapes";
     for (const Part& p : info->PartsList)
-        ASSERT_EQ(plat::toColor32(p.Geom->color), (plat::Color32{255, 255, 255, 255})) << "region " << p.PartId;
+        ASSERT_EQ(plat::toColor32(p.Geom->color), (plat::Color32{255, 255, 255, 255}))
+            << "region " << p.PartId;
     EXPECT_FALSE(panel->rawImg_Coloring->texture()) << "pure-vector pictures have no coloured layer";
 
     auto painted = [&] {
@@ -130,7 +136,9 @@ struct ReconcileCase {
     bool mismatchLogged;
 };
 
-void PrintTo(const ReconcileCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ReconcileCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ReconcileTest : public CompletedScreenTest, public ::testing::WithParamInterface<ReconcileCase> {};
 
@@ -160,7 +168,8 @@ TEST_P(ReconcileTest, RecordAgreesWithThePictureAndIsSavedAgainOnlyWhenItsCountD
     ASSERT_EQ(documents.size(), 1u);
     EXPECT_EQ(images.size(), 1u) << "the raster re-save writes the coloured layer too";
     std::string text, error;
-    ASSERT_TRUE(plat::fs::readText(Tintora1::HistoricalManager::JsonFolder() + documents[0], text, error)) << error;
+    ASSERT_TRUE(plat::fs::readText(Tintora1::HistoricalManager::JsonFolder() + documents[0], text, error))
+        << error;
     HistoricalObject saved;
     ASSERT_TRUE(HistoricalObject::FromJson(text, saved, error)) << error;
     EXPECT_EQ(saved.List_HistoricalColoring, c.reconciled);
@@ -236,11 +245,13 @@ TEST_F(CompletedScreenTest, LabelsAreLocalisedAndTheShareOverlayStartsHidden) {
     auto info = threeRegionRaster();
     CompletedPanel* panel = open(info, finishedRecord(info->Name, {1, 2, 3}));
     ASSERT_TRUE(panel);
-    const plat::Text* next = panel->gameObject().findChild("btn_NextPicture/text_NextPicture")->getComponent<plat::Text>();
+    const plat::Text* next =
+        panel->gameObject().findChild("btn_NextPicture/text_NextPicture")->getComponent<plat::Text>();
     EXPECT_EQ(next->text(), gc().GetLocalizationContent("completedpanel_text_nextpicture"));
     EXPECT_NE(next->text(), "completedpanel_text_nextpicture");
     ASSERT_TRUE(panel->panel_Info);
-    const plat::Text* infoText = panel->panel_Info->findChild("background/text_Info")->getComponent<plat::Text>();
+    const plat::Text* infoText =
+        panel->panel_Info->findChild("background/text_Info")->getComponent<plat::Text>();
     EXPECT_EQ(infoText->text(), gc().GetLocalizationContent("completedpanel_text_info"));
     ASSERT_TRUE(panel->gamePanelCanvas_CompletedPanel);
     EXPECT_FALSE(panel->gamePanelCanvas_CompletedPanel->activeSelf());

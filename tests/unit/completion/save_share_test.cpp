@@ -88,7 +88,8 @@ TEST_F(SaveShareTest, SaveDuringTheReplayWaitsForItThenWritesTheDatedPictureInto
     EXPECT_EQ(image.width, 1024);
     EXPECT_EQ(image.height, 1024);
     // The capture is the finished picture: every region in its colour, white between them.
-    EXPECT_TRUE(tintora::test::near(at(image, 150, 150), gametest::red)) << tintora::test::describe(at(image, 150, 150));
+    EXPECT_TRUE(tintora::test::near(at(image, 150, 150), gametest::red))
+        << tintora::test::describe(at(image, 150, 150));
     EXPECT_TRUE(tintora::test::near(at(image, 750, 150), gametest::blue));
     EXPECT_TRUE(tintora::test::near(at(image, 350, 700), {255, 255, 255, 255}));
 
@@ -111,7 +112,8 @@ TEST_F(SaveShareTest, ShareCapturesTheInfoPanelOnceAndReplacesTheSameFile) {
     const stdfs::path share = app().dataDir() / CompletedPanel::ShareFileName;
     ASSERT_TRUE(app().stepUntil([&] { return stdfs::exists(share); }, 20));
     app().step();
-    EXPECT_FALSE(panel->gamePanelCanvas_CompletedPanel->activeSelf()) << "the overlay is hidden right after the capture";
+    EXPECT_FALSE(panel->gamePanelCanvas_CompletedPanel->activeSelf())
+        << "the overlay is hidden right after the capture";
     EXPECT_FALSE(panel->panel_Info->activeSelf());
     EXPECT_EQ(message(*panel), "");
 
@@ -122,7 +124,8 @@ TEST_F(SaveShareTest, ShareCapturesTheInfoPanelOnceAndReplacesTheSameFile) {
     // Inside the info strip (bottom 120 pixels, right of the icon) the two differ; above it
     // they are the same picture.
     EXPECT_FALSE(tintora::test::near(at(shared, 900, 20), at(plain, 900, 20), 10));
-    EXPECT_TRUE(tintora::test::near(at(plain, 900, 20), {255, 255, 255, 255})) << "the saved picture has no info panel";
+    EXPECT_TRUE(tintora::test::near(at(plain, 900, 20), {255, 255, 255, 255}))
+        << "the saved picture has no info panel";
     EXPECT_TRUE(tintora::test::near(at(shared, 512, 700), at(plain, 512, 700)));
 
     // A second share writes the same path again.
@@ -146,7 +149,10 @@ TEST_F(SaveShareTest, AndroidSaveAsksTheUtilityLibraryAndWritesIntoTheGalleryAlb
 
     panel->SaveAsPicture();
     ASSERT_TRUE(app().stepUntil(
-        [&] { return message(*panel) == gc().GetLocalizationContent("completedpanel_text_message_successfullysaved"); },
+        [&] {
+            return message(*panel) ==
+                   gc().GetLocalizationContent("completedpanel_text_message_successfullysaved");
+        },
         20));
     const stdfs::path album = gallery / CompletedPanel::GalleryAlbum;
     const std::vector<std::string> files = filesIn(album);
@@ -154,21 +160,23 @@ TEST_F(SaveShareTest, AndroidSaveAsksTheUtilityLibraryAndWritesIntoTheGalleryAlb
     EXPECT_TRUE(pngsInData().empty()) << "on Android the picture goes to the gallery only";
     const std::string path = (album / files[0]).string();
 
-    EXPECT_EQ(bridge->callLines(), (std::vector<std::string>{
-                                       "currentActivity",
-                                       "static com.webelinx.androidutils.Utils.CreateInstance()",
-                                       "call com.webelinx.androidutils.Utils#2.setContext(<android.app.Activity#1>)",
-                                       "call com.webelinx.androidutils.Utils#2.returnGalleryFolder()",
-                                       "currentActivity",
-                                       "static com.webelinx.androidutils.Utils.CreateInstance()",
-                                       "call com.webelinx.androidutils.Utils#3.setContext(<android.app.Activity#1>)",
-                                       "runOnUiThread",
-                                   }));
+    EXPECT_EQ(bridge->callLines(),
+              (std::vector<std::string>{
+                  "currentActivity",
+                  "static com.webelinx.androidutils.Utils.CreateInstance()",
+                  "call com.webelinx.androidutils.Utils#2.setContext(<android.app.Activity#1>)",
+                  "call com.webelinx.androidutils.Utils#2.returnGalleryFolder()",
+                  "currentActivity",
+                  "static com.webelinx.androidutils.Utils.CreateInstance()",
+                  "call com.webelinx.androidutils.Utils#3.setContext(<android.app.Activity#1>)",
+                  "runOnUiThread",
+              }));
     // The media scan runs on the UI thread with the written file's path.
     bridge->clear();
     EXPECT_EQ(bridge->runUiTasks(), 1);
-    EXPECT_EQ(bridge->callLines(), (std::vector<std::string>{"call com.webelinx.androidutils.Utils#3.RefreshGallery(\"" +
-                                                             path + "\")"}));
+    EXPECT_EQ(bridge->callLines(),
+              (std::vector<std::string>{"call com.webelinx.androidutils.Utils#3.RefreshGallery(\"" + path +
+                                        "\")"}));
 }
 
 TEST_F(SaveShareTest, AndroidSaveWithoutAGalleryFolderReportsFailureAndWritesNothing) {
@@ -179,7 +187,10 @@ TEST_F(SaveShareTest, AndroidSaveWithoutAGalleryFolderReportsFailureAndWritesNot
     app().log().clear();
     panel->SaveAsPicture();
     ASSERT_TRUE(app().stepUntil(
-        [&] { return message(*panel) == gc().GetLocalizationContent("completedpanel_text_message_savefailed"); }, 20));
+        [&] {
+            return message(*panel) == gc().GetLocalizationContent("completedpanel_text_message_savefailed");
+        },
+        20));
     EXPECT_TRUE(app().log().contains(plat::LogLevel::Error, "returnGalleryFolder"));
     EXPECT_TRUE(pngsInData().empty());
     for (const auto& line : bridge->callLines())
@@ -204,22 +215,25 @@ TEST_F(SaveShareTest, AndroidShareOpensTheChooserForTheShareImage) {
     app().step();
     const std::vector<std::string> lines = bridge->callLines();
     const std::string file = "\"file://" + share.string() + "\"";
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "new android.content.Intent()",
-                         "field android.content.Intent.ACTION_SEND",
-                         "call android.content.Intent#1.setAction(\"android.intent.action.SEND\")",
-                         "static android.net.Uri.parse(" + file + ")",
-                         "field android.content.Intent.EXTRA_STREAM",
-                         "call android.content.Intent#1.putExtra(\"android.intent.extra.STREAM\", <android.net.Uri#3>)",
-                         "field android.content.Intent.EXTRA_TEXT",
-                         "call android.content.Intent#1.putExtra(\"android.intent.extra.TEXT\", \"Check out my new design!\")",
-                         "field android.content.Intent.EXTRA_SUBJECT",
-                         "call android.content.Intent#1.putExtra(\"android.intent.extra.SUBJECT\", \"ZENDRA\")",
-                         "call android.content.Intent#1.setType(\"image/png\")",
-                         "static android.content.Intent.createChooser(<android.content.Intent#1>, \"SHARE IMAGE USING:\")",
-                         "currentActivity",
-                         "call android.app.Activity#9.startActivity(<android.content.Intent#8>)",
-                     }));
+    EXPECT_EQ(
+        lines,
+        (std::vector<std::string>{
+            "new android.content.Intent()",
+            "field android.content.Intent.ACTION_SEND",
+            "call android.content.Intent#1.setAction(\"android.intent.action.SEND\")",
+            "static android.net.Uri.parse(" + file + ")",
+            "field android.content.Intent.EXTRA_STREAM",
+            "call android.content.Intent#1.putExtra(\"android.intent.extra.STREAM\", <android.net.Uri#3>)",
+            "field android.content.Intent.EXTRA_TEXT",
+            "call android.content.Intent#1.putExtra(\"android.intent.extra.TEXT\", \"Check out my new "
+            "design!\")",
+            "field android.content.Intent.EXTRA_SUBJECT",
+            "call android.content.Intent#1.putExtra(\"android.intent.extra.SUBJECT\", \"ZENDRA\")",
+            "call android.content.Intent#1.setType(\"image/png\")",
+            "static android.content.Intent.createChooser(<android.content.Intent#1>, \"SHARE IMAGE USING:\")",
+            "currentActivity",
+            "call android.app.Activity#9.startActivity(<android.content.Intent#8>)",
+        }));
 }
 
 } // namespace

@@ -67,7 +67,8 @@ TEST(CacheKeys, Md5OfTheWholeAddress) {
     const std::string a = ResourceLoaderManager::CacheFilePath("https://t/Testing/Album1/Json/p12.zip");
     const std::string b = ResourceLoaderManager::CacheFilePath("https://t/Testing/Album3/Json/p12.zip");
     EXPECT_NE(a, b);
-    EXPECT_EQ(a, root + "/Cache/" + ResourceLoaderManager::GetMd5String("https://t/Testing/Album1/Json/p12.zip"));
+    EXPECT_EQ(a, root + "/Cache/" +
+                     ResourceLoaderManager::GetMd5String("https://t/Testing/Album1/Json/p12.zip"));
     std::filesystem::remove_all(root);
 }
 

@@ -33,7 +33,8 @@ TEST_F(Addresses, ServerEntriesFollowTheirBase) {
         {ObjectsFullName::formatPath_AdsState(), "https://test.example/Testing/configads.json"},
         {ObjectsFullName::newServerAlbumConfig(), "https://test.example/Testing/album_config.json"},
         {ObjectsFullName::formatPath_NewServerImagesJson(), "https://test.example/Testing/{0}/images.json"},
-        {ObjectsFullName::formatPath_NewServerTextureInfoJson(), "https://test.example/Testing/{0}/Json/{1}.zip"},
+        {ObjectsFullName::formatPath_NewServerTextureInfoJson(),
+         "https://test.example/Testing/{0}/Json/{1}.zip"},
         {ObjectsFullName::formatPath_NewServerTextureInfoLineDraft(),
          "https://test.example/Testing/{0}/LineDraft/{1}.png"},
         {ObjectsFullName::formatPath_NewServerTextureInfoRecolorPng(),
@@ -79,17 +80,20 @@ TEST_F(Addresses, ChoiceOfServerPerPackageIdentifier) {
          "https://sea.example/TextureInfoFolder_v4/Album3/Json/p12.zip",
          "https://sea.example/TextureInfoFolder_v4/Album3/LineDraft/p12.png",
          "https://dom.example/Quorvane/TextureInfoFolder_v4/Album3/Recolor/p12.png",
-         "https://sea.example/TextureInfoFolder_v4/Album3/images.json", "https://sea.example/ClearCacheDate.txt"},
+         "https://sea.example/TextureInfoFolder_v4/Album3/images.json",
+         "https://sea.example/ClearCacheDate.txt"},
         // Overseas everywhere except the date, which only the exact identifier reads overseas.
         {otherOverseas, "https://sea.example/album_config.json",
          "https://sea.example/TextureInfoFolder_v4/Album3/Json/p12.zip",
          "https://sea.example/TextureInfoFolder_v4/Album3/LineDraft/p12.png",
          "https://dom.example/Quorvane/TextureInfoFolder_v4/Album3/Recolor/p12.png",
-         "https://sea.example/TextureInfoFolder_v4/Album3/images.json", "https://dom.example/ClearCacheDate.txt"},
-        {plain, "https://test.example/Testing/album_config.json", "https://test.example/Testing/Album3/Json/p12.zip",
-         "https://test.example/Testing/Album3/LineDraft/p12.png",
-         "https://test.example/Testing/Album3/Recolor/p12.png", "https://test.example/Testing/Album3/images.json",
+         "https://sea.example/TextureInfoFolder_v4/Album3/images.json",
          "https://dom.example/ClearCacheDate.txt"},
+        {plain, "https://test.example/Testing/album_config.json",
+         "https://test.example/Testing/Album3/Json/p12.zip",
+         "https://test.example/Testing/Album3/LineDraft/p12.png",
+         "https://test.example/Testing/Album3/Recolor/p12.png",
+         "https://test.example/Testing/Album3/images.json", "https://dom.example/ClearCacheDate.txt"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.packageId);
@@ -102,7 +106,8 @@ TEST_F(Addresses, ChoiceOfServerPerPackageIdentifier) {
         // The same in every build.
         EXPECT_EQ(ContentAddress::TextureInfoSvg("Album3", "p12", c.packageId),
                   "https://dom.example/Quorvane/TextureInfoFolder_v4/Album3/SVG/p12.zip");
-        EXPECT_EQ(ContentAddress::CompleteTexture("Album3", "p12"), "https://test.example/Testing/Album3/Recolor/p12.png");
+        EXPECT_EQ(ContentAddress::CompleteTexture("Album3", "p12"),
+                  "https://test.example/Testing/Album3/Recolor/p12.png");
         EXPECT_EQ(ContentAddress::AdsState(), "https://test.example/Testing/configads.json");
     }
 }
@@ -165,12 +170,14 @@ TEST_F(Addresses, ContentBaseOverride) {
     EXPECT_EQ(ObjectsFullName::OverseasBase(), "https://127.0.0.1:8443/pack/");
     EXPECT_EQ(ObjectsFullName::TestBase(), "https://127.0.0.1:8443/pack/");
 
-    for (const char* bad : {"", "ftp://host/", "https://", "/srv/pack", "https://host/a b/", "https://h/?q=1"}) {
+    for (const char* bad :
+         {"", "ftp://host/", "https://", "/srv/pack", "https://host/a b/", "https://h/?q=1"}) {
         SCOPED_TRACE(bad);
         plat::LogCapture log;
         EXPECT_FALSE(ObjectsFullName::SetContentBase(bad));
         EXPECT_TRUE(log.contains(plat::LogLevel::Error, "content base"));
-        EXPECT_EQ(ObjectsFullName::TestBase(), "https://127.0.0.1:8443/pack/") << "a refused base changes nothing";
+        EXPECT_EQ(ObjectsFullName::TestBase(), "https://127.0.0.1:8443/pack/")
+            << "a refused base changes nothing";
     }
     EXPECT_FALSE(ObjectsFullName::SetContentBases("https://a/", "https://b/", "nope"));
     EXPECT_EQ(ObjectsFullName::DomesticBase(), "https://127.0.0.1:8443/pack/");

@@ -17,9 +17,9 @@ using FillTest = GameScreenTest;
 
 TEST_F(FillTest, TapsFillOnlyUncolouredRegionsOfTheSelectedColour) {
     RasterPicture pic;
-    pic.region(1, 1, red, 100, 100, 50, 50);   // colour 1, selected first
+    pic.region(1, 1, red, 100, 100, 50, 50); // colour 1, selected first
     pic.region(2, 1, red, 400, 100, 50, 50);
-    pic.region(3, 2, blue, 100, 400, 50, 50);  // another colour
+    pic.region(3, 2, blue, 100, 400, 50, 50); // another colour
     GamePanel* panel = open(pic.info);
     ASSERT_TRUE(panel && panel->IsBoardReady());
     ASSERT_EQ(panel->selectedColorId, 1);
@@ -29,11 +29,11 @@ TEST_F(FillTest, TapsFillOnlyUncolouredRegionsOfTheSelectedColour) {
         int x, y;
         int filled; // region id that becomes coloured, 0 for none
     };
-    for (const Tap& t : {Tap{"a region of another colour", 120, 420, 0}, Tap{"empty paper far away", 700, 700, 0},
-                         Tap{"11 pixels right of region 1", 160, 120, 0},
-                         Tap{"7 pixels right of region 1", 156, 120, 1},
-                         Tap{"region 1 again (already coloured)", 120, 120, 0},
-                         Tap{"on region 2's number label", 425, 125, 2}}) {
+    for (const Tap& t :
+         {Tap{"a region of another colour", 120, 420, 0}, Tap{"empty paper far away", 700, 700, 0},
+          Tap{"11 pixels right of region 1", 160, 120, 0}, Tap{"7 pixels right of region 1", 156, 120, 1},
+          Tap{"region 1 again (already coloured)", 120, 120, 0},
+          Tap{"on region 2's number label", 425, 125, 2}}) {
         const int before = panel->coloredPartCount;
         tapBoard(*panel, t.x, t.y);
         if (t.filled) {
@@ -76,9 +76,9 @@ TEST_F(FillTest, NoSelectedColourIgnoresTaps) {
 TEST_F(FillTest, NearMissPrefersTheLowestRowThenTheLeftmostPoint) {
     RasterPicture pic;
     // Tap at (500, 500): region A is 8 rows below, region B 3 columns right; both colour 1.
-    pic.region(1, 1, red, 600, 600, 10, 10);                // first in the list, out of reach
-    pic.region(2, 1, red, 503, 495, 4, 10);                 // B: columns 503..506, rows 495..504
-    pic.region(3, 1, red, 498, 488, 5, 5);                  // A: rows 488..492, columns 498..502
+    pic.region(1, 1, red, 600, 600, 10, 10); // first in the list, out of reach
+    pic.region(2, 1, red, 503, 495, 4, 10);  // B: columns 503..506, rows 495..504
+    pic.region(3, 1, red, 498, 488, 5, 5);   // A: rows 488..492, columns 498..502
     GamePanel* panel = open(pic.info);
     ASSERT_TRUE(panel && panel->IsBoardReady());
 
@@ -248,12 +248,13 @@ TEST_F(FillTest, BackSavesTheProgressAndTheBoardImageThenLeaves) {
     GamePanel* panel = open(pic.info);
     ASSERT_TRUE(panel && panel->IsBoardReady());
     panel->coloringBoard->transform().setLocalScale({3, 3}); // zoomed in: the image is still taken at scale 1
-    tapBoard(*panel, 200, 300); // a tap off any region colours nothing
+    tapBoard(*panel, 200, 300);                              // a tap off any region colours nothing
     panel->coloringBoard->transform().setLocalScale({1, 1});
     tapBoard(*panel, 120, 120);
     ASSERT_TRUE(part(*panel, 1).isColored);
 
-    app().tap(tintora::test::HeadlessApp::centreOf(*panel->gamePanelCanvas_GamePanel->findChild("btn_GoBack")));
+    app().tap(
+        tintora::test::HeadlessApp::centreOf(*panel->gamePanelCanvas_GamePanel->findChild("btn_GoBack")));
     app().step(2);
     EXPECT_NE(gc().uIManager->TopPanel(), panel) << "the screen has left";
 
@@ -271,7 +272,8 @@ TEST_F(FillTest, BackSavesTheProgressAndTheBoardImageThenLeaves) {
     ASSERT_TRUE(image) << "the coloured image was written";
     // The store halves the board's 1024 screen pixels; region 1 shows red, without grey or numbers.
     EXPECT_EQ(image->width(), 512);
-    EXPECT_TRUE(tintora::test::near(image->getPixel(62, 62), red)) << tintora::test::describe(image->getPixel(62, 62));
+    EXPECT_TRUE(tintora::test::near(image->getPixel(62, 62), red))
+        << tintora::test::describe(image->getPixel(62, 62));
     EXPECT_TRUE(tintora::test::near(image->getPixel(212, 62), plat::Color32{255, 255, 255, 255}))
         << "colour 2's region is white: " << tintora::test::describe(image->getPixel(212, 62));
 }

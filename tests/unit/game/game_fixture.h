@@ -22,7 +22,6 @@
 
 #include <gtest/gtest.h>
 
-#include "support/resource_root.h"
 #include "app/AppPrefs.h"
 #include "app/BasePanel.h"
 #include "app/EventCenter.h"
@@ -36,6 +35,7 @@
 #include "platform/prefs.h"
 #include "progress/HistoricalObject.h"
 #include "render_headless/render_headless.h"
+#include "support/resource_root.h"
 
 namespace gametest {
 
@@ -62,8 +62,8 @@ struct RasterPicture {
     }
 
     // A region of the pixels inside [x, x + w) x [y, y + h) for which keep(x, y) holds.
-    Part& region(int32_t id, int32_t colorId, plat::Color32 color, int x, int y, int w, int h, int32_t maxR = 20,
-                 const std::function<bool(int, int)>& keep = {}) {
+    Part& region(int32_t id, int32_t colorId, plat::Color32 color, int x, int y, int w, int h,
+                 int32_t maxR = 20, const std::function<bool(int, int)>& keep = {}) {
         Part p;
         p.PartId = id;
         p.ColorId = colorId;
@@ -93,9 +93,9 @@ struct RasterPicture {
 // A pure-vector picture of rectangles: each region one shape in its own key colour.
 struct PureVectorPicture {
     struct Rect {
-        int x, y, w, h;        // SVG units: y from the top
-        plat::Color32 key;     // key colour (recolour map and shape)
-        plat::Color32 fill;    // palette colour
+        int x, y, w, h;     // SVG units: y from the top
+        plat::Color32 key;  // key colour (recolour map and shape)
+        plat::Color32 fill; // palette colour
         int numberSize = 20;
     };
     std::vector<Rect> rects;
@@ -107,7 +107,8 @@ struct PureVectorPicture {
     }
 
     std::shared_ptr<TextureInfo> build(const std::string& name = "vector_test") const {
-        std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="1024" viewBox="0 0 1024 1024">)";
+        std::string svg =
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="1024" viewBox="0 0 1024 1024">)";
         std::string json = "[";
         plat::Image map;
         map.width = map.height = 1024;
@@ -116,7 +117,8 @@ struct PureVectorPicture {
         for (size_t i = 0; i < rects.size(); ++i) {
             const Rect& r = rects[i];
             svg += "<rect x=\"" + std::to_string(r.x) + "\" y=\"" + std::to_string(r.y) + "\" width=\"" +
-                   std::to_string(r.w) + "\" height=\"" + std::to_string(r.h) + "\" fill=\"" + hex(r.key) + "\"/>";
+                   std::to_string(r.w) + "\" height=\"" + std::to_string(r.h) + "\" fill=\"" + hex(r.key) +
+                   "\"/>";
             if (i)
                 json += ",";
             json += "{\"X\":" + std::to_string(r.x + r.w / 2) + ",\"Y\":" + std::to_string(r.y + r.h / 2) +
@@ -126,7 +128,8 @@ struct PureVectorPicture {
                     ",\"YMax\":" + std::to_string(r.y + r.h) + "}";
             for (int y = r.y; y < r.y + r.h; ++y)
                 for (int x = r.x; x < r.x + r.w; ++x) {
-                    uint8_t* p = &map.pixels[(static_cast<size_t>(x) + static_cast<size_t>(1023 - y) * 1024) * 4];
+                    uint8_t* p =
+                        &map.pixels[(static_cast<size_t>(x) + static_cast<size_t>(1023 - y) * 1024) * 4];
                     p[0] = r.key.r;
                     p[1] = r.key.g;
                     p[2] = r.key.b;
@@ -142,14 +145,16 @@ struct PureVectorPicture {
     }
 };
 
-inline std::shared_ptr<Tintora1::HistoricalObject> freshRecord(const std::string& name, bool pureVector = false) {
+inline std::shared_ptr<Tintora1::HistoricalObject> freshRecord(const std::string& name,
+                                                               bool pureVector = false) {
     return std::make_shared<Tintora1::HistoricalObject>("精选", name, "Album1", pureVector, false);
 }
 
 class GameScreenTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        resRoot_ = testsupport::makeLinkedResourceRoot("tintora-game-res", {"SplashPanel.json", "GamePanel.json"});
+        resRoot_ =
+            testsupport::makeLinkedResourceRoot("tintora-game-res", {"SplashPanel.json", "GamePanel.json"});
         ASSERT_FALSE(resRoot_.empty()) << "TINTORA_RESOURCES is not set";
         builtResources_ = std::getenv("TINTORA_RESOURCES");
         std::ofstream(resRoot_ / "UIPanelPrefabs/SelectionPanel.json")
@@ -187,7 +192,8 @@ protected:
     }
 
     // Opens a picture as a tile would and waits for the set-up; the screen on top.
-    GamePanel* open(std::shared_ptr<TextureInfo> info, std::shared_ptr<Tintora1::HistoricalObject> record = nullptr,
+    GamePanel* open(std::shared_ptr<TextureInfo> info,
+                    std::shared_ptr<Tintora1::HistoricalObject> record = nullptr,
                     std::shared_ptr<plat::Texture> lineDraft = nullptr) {
         if (!record && info)
             record = freshRecord(info->Name, info->IsPureVector);
@@ -214,7 +220,8 @@ protected:
     // Every active label under the overlay board's container, in sibling order.
     std::vector<plat::GameObject*> labels(const GamePanel& panel) const {
         std::vector<plat::GameObject*> out;
-        plat::GameObject* c = panel.gamePanelCanvas_GamePanel_ColoringBoard->findChild("container_text_Digital");
+        plat::GameObject* c =
+            panel.gamePanelCanvas_GamePanel_ColoringBoard->findChild("container_text_Digital");
         for (size_t i = 0; c && i < c->childCount(); ++i)
             if (c->child(i)->activeSelf())
                 out.push_back(c->child(i));
@@ -243,7 +250,8 @@ protected:
     }
     // The colouring buffer's pixel (board pixels).
     static plat::Color32 coloring(const GamePanel& panel, int x, int y) {
-        const uint8_t* p = &panel.pixels_Coloring[(static_cast<size_t>(x) + static_cast<size_t>(y) * 1024) * 4];
+        const uint8_t* p =
+            &panel.pixels_Coloring[(static_cast<size_t>(x) + static_cast<size_t>(y) * 1024) * 4];
         return {p[0], p[1], p[2], p[3]};
     }
     static plat::Color32 prompt(const GamePanel& panel, int x, int y) {

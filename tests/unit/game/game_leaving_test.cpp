@@ -48,13 +48,15 @@ TEST_F(LeavingTest, BackOnAZoomedRasterBoardSavesTheWholeBoardAtHalfSizeWithoutL
 
     pressBack(app(), *panel);
     EXPECT_NE(gc().uIManager->TopPanel(), panel);
-    std::shared_ptr<plat::Texture> image = plat::Texture::loadPngFile(HistoricalManager::PictureFilePath("zoomed_raster"));
+    std::shared_ptr<plat::Texture> image =
+        plat::Texture::loadPngFile(HistoricalManager::PictureFilePath("zoomed_raster"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width(), 512);
     EXPECT_EQ(image->height(), 512);
     EXPECT_EQ(boxDiffers(*image, 51, 51, 74, 74, red), "") << "region 1 coloured, at scale 1";
     EXPECT_EQ(boxDiffers(*image, 201, 51, 229, 79, white), "") << "region 2: no grey, no number";
-    EXPECT_EQ(boxDiffers(*image, 400, 400, 420, 420, white), "") << "the far corner of the board is in the image";
+    EXPECT_EQ(boxDiffers(*image, 400, 400, 420, 420, white), "")
+        << "the far corner of the board is in the image";
 }
 
 TEST_F(LeavingTest, BackOnAPureVectorPictureSavesUncolouredShapesWhite) {
@@ -67,19 +69,23 @@ TEST_F(LeavingTest, BackOnAPureVectorPictureSavesUncolouredShapesWhite) {
     ASSERT_TRUE(panel && panel->IsBoardReady());
     tapBoard(*panel, 150, 1023 - 150);
     ASSERT_TRUE(info->PartsList[0].isColored);
-    ASSERT_EQ(info->PartsList[1].Geom->color, plat::toColorF(GamePanel::PromptColor)) << "the next colour is grey";
+    ASSERT_EQ(info->PartsList[1].Geom->color, plat::toColorF(GamePanel::PromptColor))
+        << "the next colour is grey";
     panel->coloringBoard->transform().setLocalScale({2, 2});
     app().step();
 
     pressBack(app(), *panel);
     EXPECT_NE(gc().uIManager->TopPanel(), panel);
-    std::shared_ptr<plat::Texture> image = plat::Texture::loadPngFile(HistoricalManager::PictureFilePath("vector_saved"));
+    std::shared_ptr<plat::Texture> image =
+        plat::Texture::loadPngFile(HistoricalManager::PictureFilePath("vector_saved"));
     ASSERT_TRUE(image);
     EXPECT_EQ(image->width(), 512);
     // SVG rows count down from the top: shape 1 covers image rows 412..461.
     EXPECT_EQ(boxDiffers(*image, 55, 416, 95, 456, red), "");
-    EXPECT_EQ(boxDiffers(*image, 205, 416, 245, 456, white), "") << "the grey shape is saved white, without its number";
-    EXPECT_EQ(info->PartsList[1].Geom->color, plat::toColorF(GamePanel::PromptColor)) << "its colour is put back";
+    EXPECT_EQ(boxDiffers(*image, 205, 416, 245, 456, white), "")
+        << "the grey shape is saved white, without its number";
+    EXPECT_EQ(info->PartsList[1].Geom->color, plat::toColorF(GamePanel::PromptColor))
+        << "its colour is put back";
 }
 
 TEST_F(LeavingTest, BackWritesNothingWithoutColouringAndWaitsForTheLoadingIndicator) {

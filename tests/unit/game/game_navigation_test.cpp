@@ -140,10 +140,10 @@ TEST_F(NavigationTest, HintZoomFillsEightyPercentOfTheScreenWithinOneToFifteen) 
         plat::Vec2f position;
     };
     // Screen 1080 x 1920. The wider side uses the width, otherwise the height.
-    for (const Case& c : {Case{100, 700, 64, 32, 13.5f, {5130, -2754}},  // 1080 · 0.8 / 64
-                          Case{600, 100, 10, 10, 15, {-1395, 6105}},     // 1920 · 0.8 / 10 = 153.6 → 15
-                          Case{500, 500, 20, 100, 15, {30, -570}},       // 1920 · 0.8 / 100 = 15.36 → 15
-                          Case{10, 10, 1000, 900, 1, {0, 0}}}) {         // 0.864 → 1, no room to move
+    for (const Case& c : {Case{100, 700, 64, 32, 13.5f, {5130, -2754}}, // 1080 · 0.8 / 64
+                          Case{600, 100, 10, 10, 15, {-1395, 6105}},    // 1920 · 0.8 / 10 = 153.6 → 15
+                          Case{500, 500, 20, 100, 15, {30, -570}},      // 1920 · 0.8 / 100 = 15.36 → 15
+                          Case{10, 10, 1000, 900, 1, {0, 0}}}) {        // 0.864 → 1, no room to move
         RasterPicture pic("hint_zoom");
         pic.region(1, 1, red, c.x, c.y, c.w, c.h);
         auto record = freshRecord("hint_zoom");
@@ -152,7 +152,8 @@ TEST_F(NavigationTest, HintZoomFillsEightyPercentOfTheScreenWithinOneToFifteen) 
         ASSERT_TRUE(panel && panel->IsBoardReady()) << c.w << "x" << c.h;
         panel->FindPartBtnClick();
         EXPECT_EQ(panel->text_NumberOfPrompts->text(), "2");
-        ASSERT_TRUE(app().stepUntil([&] { return panel->canvasGroup->blocksRaycasts(); }, 40)) << c.w << "x" << c.h;
+        ASSERT_TRUE(app().stepUntil([&] { return panel->canvasGroup->blocksRaycasts(); }, 40))
+            << c.w << "x" << c.h;
         const plat::RectTransform& board = panel->coloringBoard->transform();
         EXPECT_NEAR(board.localScale().x, c.scale, 1e-3f) << c.w << "x" << c.h;
         EXPECT_NEAR(board.anchoredPosition().x, c.position.x, 0.05f) << c.w << "x" << c.h;
@@ -169,8 +170,8 @@ TEST_F(NavigationTest, OutOfHintsGrantsOfferAnAdvertOrDoNothing) {
         bool tipShown;
         int32_t hintsAfter;
     };
-    for (const Case& c : {Case{false, false, false, 1}, Case{true, false, true, 0}, Case{true, true, false, 0},
-                          Case{false, true, false, 0}}) {
+    for (const Case& c : {Case{false, false, false, 1}, Case{true, false, true, 0},
+                          Case{true, true, false, 0}, Case{false, true, false, 0}}) {
         gc().isAds = c.ads;
         gc().SetIsFirstDay(c.firstDay);
         RasterPicture pic("no_hints");
@@ -182,19 +183,22 @@ TEST_F(NavigationTest, OutOfHintsGrantsOfferAnAdvertOrDoNothing) {
         ASSERT_EQ(panel->text_NumberOfPrompts->text(), "+");
         plat::GameObject* tip = panel->gamePanelCanvas_GamePanel->findChild("panel_Tip");
         ASSERT_TRUE(tip);
-        app().tap(tintora::test::HeadlessApp::centreOf(*panel->gamePanelCanvas_GamePanel->findChild("btn_FindPart")));
+        app().tap(tintora::test::HeadlessApp::centreOf(
+            *panel->gamePanelCanvas_GamePanel->findChild("btn_FindPart")));
         app().step();
         const std::string what = std::string(c.ads ? "ads" : "no ads") + (c.firstDay ? ", first day" : "");
         EXPECT_EQ(tip->activeSelf(), c.tipShown) << what;
         EXPECT_EQ(record->NumberOfPrompts, c.hintsAfter) << what;
         EXPECT_EQ(panel->text_NumberOfPrompts->text(), c.hintsAfter ? "1" : "+") << what;
-        EXPECT_EQ(panel->coloringBoard->transform().localScale(), (plat::Vec2f{1, 1})) << "granting does not fly";
+        EXPECT_EQ(panel->coloringBoard->transform().localScale(), (plat::Vec2f{1, 1}))
+            << "granting does not fly";
         if (c.tipShown) {
             // Closing without watching leaves the count; watching asks the host for the advert,
             // whose reward arrives through the global control.
             app().tap(tintora::test::HeadlessApp::centreOf(*tip->findChild("btn_Close")));
             EXPECT_FALSE(tip->activeSelf());
-            app().tap(tintora::test::HeadlessApp::centreOf(*panel->gamePanelCanvas_GamePanel->findChild("btn_FindPart")));
+            app().tap(tintora::test::HeadlessApp::centreOf(
+                *panel->gamePanelCanvas_GamePanel->findChild("btn_FindPart")));
             ASSERT_TRUE(tip->activeSelf());
             gc().SetGamePanel<GamePanel>(nullptr);
             app().tap(tintora::test::HeadlessApp::centreOf(*tip->findChild("bg/btn_ShowVideo")));

@@ -21,8 +21,8 @@ namespace stdfs = std::filesystem;
 std::vector<std::string> filesUnder(const stdfs::path& root) {
     std::vector<std::string> out;
     std::error_code ec;
-    for (auto it = stdfs::recursive_directory_iterator(root, ec); !ec && it != stdfs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = stdfs::recursive_directory_iterator(root, ec);
+         !ec && it != stdfs::recursive_directory_iterator(); it.increment(ec))
         if (it->is_regular_file())
             out.push_back(stdfs::relative(it->path(), root).string());
     std::sort(out.begin(), out.end());
@@ -51,8 +51,8 @@ TEST_P(QuitSignalTest, SignalWhileTheScriptWaitsSavesThePicture) {
             dup2(fileno(err), 2);
         close(toChild[1]);
         close(fromChild[0]);
-        execl(TINTORA_EXE, TINTORA_EXE, "--headless", "--open", "Album3/flowers_row", "--resources", resources,
-              "--data-dir", dataDir.c_str(), "--script", "-", static_cast<char*>(nullptr));
+        execl(TINTORA_EXE, TINTORA_EXE, "--headless", "--open", "Album3/flowers_row", "--resources",
+              resources, "--data-dir", dataDir.c_str(), "--script", "-", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(toChild[0]);
@@ -107,7 +107,8 @@ TEST_P(QuitSignalTest, SignalWhileTheScriptWaitsSavesThePicture) {
     std::ifstream json(dir / "data" / "Historical" / saved[0]);
     const std::string text((std::istreambuf_iterator<char>(json)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("\"TextureInfoName\":\"flowers_row\""), std::string::npos) << text;
-    EXPECT_EQ(text.find("\"List_HistoricalColoring\":[]"), std::string::npos) << "some region was coloured: " << text;
+    EXPECT_EQ(text.find("\"List_HistoricalColoring\":[]"), std::string::npos)
+        << "some region was coloured: " << text;
     std::ifstream png(dir / "data" / "Historical" / saved[1], std::ios::binary);
     char magic[4] = {};
     png.read(magic, 4);

@@ -29,7 +29,8 @@ std::optional<Vec2> interiorPixel(const Part& p, int margin = 3, int away = 0) {
     auto has = [&](int x, int y) {
         x -= p.PartStartPoint.x;
         y -= p.PartStartPoint.y;
-        return x >= 0 && y >= 0 && x < p.PartWidth && y < p.PartHeight && in[static_cast<size_t>(y * p.PartWidth + x)];
+        return x >= 0 && y >= 0 && x < p.PartWidth && y < p.PartHeight &&
+               in[static_cast<size_t>(y * p.PartWidth + x)];
     };
     for (const Vec2& v : *p.PixelsVectors) {
         const int dx = v.x - p.CenterPoint.x, dy = v.y - p.CenterPoint.y;
@@ -54,7 +55,8 @@ TEST_F(RenderTest, BuiltInRasterPictureShowsTheHighlightAndTheFilledColour) {
     auto info = std::make_shared<TextureInfo>();
     std::string error;
     ASSERT_TRUE(Tintora1::ReadRasterTextureInfo(text, *info, error)) << error;
-    std::shared_ptr<plat::Texture> lineDraft = plat::Texture::loadPngFile(base + "LineDraft/glass_lagoon.png");
+    std::shared_ptr<plat::Texture> lineDraft =
+        plat::Texture::loadPngFile(base + "LineDraft/glass_lagoon.png");
     ASSERT_TRUE(lineDraft);
 
     GamePanel* panel = open(info, nullptr, lineDraft);
@@ -90,7 +92,8 @@ TEST_F(RenderTest, BuiltInRasterPictureShowsTheHighlightAndTheFilledColour) {
 
 TEST_F(RenderTest, PureVectorShapesShowGreyWhiteAndTheirColourWhenFilled) {
     PureVectorPicture pic;
-    pic.rects.push_back({0, 0, 1024, 1024, plat::Color32{0, 0, 0, 255}, plat::Color32{0, 0, 0, 255}, 0}); // line art
+    pic.rects.push_back(
+        {0, 0, 1024, 1024, plat::Color32{0, 0, 0, 255}, plat::Color32{0, 0, 0, 255}, 0}); // line art
     pic.rects.push_back({100, 100, 300, 300, plat::Color32{10, 20, 30, 255}, red});
     pic.rects.push_back({600, 100, 300, 300, plat::Color32{11, 20, 30, 255}, blue});
     pic.rects.push_back({100, 600, 300, 300, plat::Color32{12, 20, 30, 255}, red});

@@ -11,7 +11,7 @@ using SetUpTest = GameScreenTest;
 // Seven regions of three colours, first met in the order 5, 2, 9.
 RasterPicture sevenRegions() {
     RasterPicture pic;
-    pic.region(10, 5, red, 100, 100, 60, 40, 3);     // MaxR 3: large label box, small scale
+    pic.region(10, 5, red, 100, 100, 60, 40, 3); // MaxR 3: large label box, small scale
     pic.region(11, 2, green, 300, 100, 50, 50, 20);
     pic.region(12, 9, blue, 500, 100, 40, 40, 20);
     pic.region(13, 2, green, 100, 400, 40, 40, 20);
@@ -36,7 +36,8 @@ TEST_F(SetUpTest, RasterBoardGetsLabelsPaletteAndProgressFromTheSelection) {
         const char* text;
         float side, scale;
     };
-    for (const Expect& e : {Expect{10, "5", 200, 0.03f}, Expect{11, "2", 100, 0.2f}, Expect{14, "5", 100, 0.04f}}) {
+    for (const Expect& e :
+         {Expect{10, "5", 200, 0.03f}, Expect{11, "2", 100, 0.2f}, Expect{14, "5", 100, 0.04f}}) {
         const Part& p = part(*panel, e.id);
         plat::GameObject* label = panel->dict_NumberText.at(&p).get();
         ASSERT_TRUE(label) << e.id;
@@ -47,7 +48,8 @@ TEST_F(SetUpTest, RasterBoardGetsLabelsPaletteAndProgressFromTheSelection) {
                   (plat::Vec2f{static_cast<float>(p.CenterPoint.x), static_cast<float>(p.CenterPoint.y)}));
         // The label sits over its region on the screen, too.
         const plat::Vec3f onScreen = label->transform().position();
-        const plat::Vec2f expected = screenOf(*panel, p.CenterPoint.x, p.CenterPoint.y) - plat::Vec2f{0.5f, 0.5f};
+        const plat::Vec2f expected =
+            screenOf(*panel, p.CenterPoint.x, p.CenterPoint.y) - plat::Vec2f{0.5f, 0.5f};
         EXPECT_NEAR(onScreen.x, expected.x, 0.01f);
         EXPECT_NEAR(onScreen.y, expected.y, 0.01f);
     }
@@ -124,8 +126,8 @@ TEST_F(SetUpTest, PureVectorBoardBuildsOneMeshPerTenShapesAndFlipsLabelRows) {
     PureVectorPicture pic;
     for (int i = 0; i < 25; ++i) {
         const uint8_t k = static_cast<uint8_t>(10 + i);
-        pic.rects.push_back({20 + (i % 5) * 200, 20 + (i / 5) * 200, 150, 150, plat::Color32{k, 200, 100, 255},
-                             i % 2 ? red : blue});
+        pic.rects.push_back({20 + (i % 5) * 200, 20 + (i / 5) * 200, 150, 150,
+                             plat::Color32{k, 200, 100, 255}, i % 2 ? red : blue});
     }
     std::shared_ptr<TextureInfo> info = pic.build();
     ASSERT_TRUE(info);
@@ -154,8 +156,9 @@ TEST_F(SetUpTest, RasterLineArtFromSvgIsScaledOntoTheBoardAsAMesh) {
     RasterPicture pic("svg_lines");
     pic.region(1, 1, red, 10, 10, 20, 20);
     // A 512-unit drawing: the board shows it at twice its size.
-    pic.info->SVGStr = R"(<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512">)"
-                       R"(<rect x="0" y="0" width="512" height="512" fill="none" stroke="#000" stroke-width="4"/></svg>)";
+    pic.info->SVGStr =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="512" height="512">)"
+        R"(<rect x="0" y="0" width="512" height="512" fill="none" stroke="#000" stroke-width="4"/></svg>)";
     pic.info->SVGWidth = 512;
     pic.info->SVGHeight = 512;
     GamePanel* panel = open(pic.info);
@@ -177,7 +180,8 @@ TEST_F(SetUpTest, RasterLineArtFromSvgIsScaledOntoTheBoardAsAMesh) {
     app().step();
     EXPECT_TRUE(tintora::test::near(app().pixel(screenOf(*panel, 512, 1022)), plat::Color32{0, 0, 0, 255}))
         << tintora::test::describe(app().pixel(screenOf(*panel, 512, 1022)));
-    EXPECT_TRUE(tintora::test::near(app().pixel(screenOf(*panel, 512, 1012)), plat::Color32{255, 255, 255, 255}));
+    EXPECT_TRUE(
+        tintora::test::near(app().pixel(screenOf(*panel, 512, 1012)), plat::Color32{255, 255, 255, 255}));
 }
 
 struct BadPicture {

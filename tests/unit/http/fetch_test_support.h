@@ -27,7 +27,9 @@ inline int runFramesUntilDone(plat::Fetcher& fetcher, const plat::FetchRequest& 
 }
 
 // A loopback port that nobody listens on (bound once, then released).
-inline int unusedPort() { return testsupport::freeLoopbackPort(); }
+inline int unusedPort() {
+    return testsupport::freeLoopbackPort();
+}
 
 // Serves one connection: reads the request head, sends `response`, then holds the
 // connection open for `holdOpen` (or until the client closes it) and closes.

@@ -40,9 +40,8 @@ CommandRun run(std::vector<std::string> args) {
 class TempDir : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tintora-pack-" + std::to_string(getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir_ = fs::temp_directory_path() / ("tintora-pack-" + std::to_string(getpid()) + "-" +
+                                            ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir_);
         fs::create_directories(dir_);
     }
@@ -60,7 +59,8 @@ std::string readText(const fs::path& path) {
 using PictureCommand = TempDir;
 
 TEST_F(PictureCommand, WritesBothFormsIntoTheFolder) {
-    const CommandRun r = run({"picture", data + "overlap.svg", "--out", (dir_ / "out").string(), "--name", "card"});
+    const CommandRun r =
+        run({"picture", data + "overlap.svg", "--out", (dir_ / "out").string(), "--name", "card"});
     ASSERT_EQ(r.code, 0) << r.err;
     for (const char* file : {"card.raster.json", "card.regions.json", "card.svg", "card.recolor.png",
                              "card.linedraft.png", "card.finished.png"})
@@ -75,8 +75,8 @@ TEST_F(PictureCommand, BadArtworkFailsWithAReasonAndNoOutput) {
     // An artwork larger than the limit, made here rather than kept as a fixture.
     {
         std::ofstream big(dir_ / "oversized.svg");
-        big << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><!--" << std::string(5 << 20, 'x')
-            << "--><rect width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>";
+        big << "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 10 10\"><!--"
+            << std::string(5 << 20, 'x') << "--><rect width=\"10\" height=\"10\" fill=\"#ff0000\"/></svg>";
     }
     struct Case {
         std::string file;
@@ -101,7 +101,7 @@ TEST_F(PictureCommand, BadArtworkFailsWithAReasonAndNoOutput) {
 TEST(PackCommand, UsageErrorsAreExitCodeTwo) {
     EXPECT_EQ(run({}).code, 2);
     EXPECT_EQ(run({"paint"}).code, 2);
-    EXPECT_EQ(run({"picture", data + "overlap.svg"}).code, 2);  // no --out
+    EXPECT_EQ(run({"picture", data + "overlap.svg"}).code, 2); // no --out
     EXPECT_EQ(run({"build", "art", "--out", "x", "--jobs", "many"}).code, 2);
 }
 
@@ -109,8 +109,8 @@ class BuiltPack : public TempDir {
 protected:
     void SetUp() override {
         TempDir::SetUp();
-        const CommandRun r = run({"build", data + "catalogue", "--out", (dir_ / "pack").string(), "--resources",
-                           (dir_ / "res").string(), "--jobs", "2"});
+        const CommandRun r = run({"build", data + "catalogue", "--out", (dir_ / "pack").string(),
+                                  "--resources", (dir_ / "res").string(), "--jobs", "2"});
         ASSERT_EQ(r.code, 0) << r.err;
     }
     fs::path merged() const { return dir_ / "pack" / "merged"; }
@@ -144,22 +144,25 @@ TEST_F(BuiltPack, CheckFindsAMissingFile) {
     fs::remove(merged() / "Testing/Album1/LineDraft/quilt_raster.png");
     const pack::CheckResult result = pack::checkPack(dir_ / "pack");
     ASSERT_EQ(result.problems.size(), 1u);
-    EXPECT_NE(result.problems[0].find("Testing/Album1/LineDraft/quilt_raster.png: missing"), std::string::npos)
+    EXPECT_NE(result.problems[0].find("Testing/Album1/LineDraft/quilt_raster.png: missing"),
+              std::string::npos)
         << result.problems[0];
 }
 
 TEST_F(BuiltPack, CheckFindsAWrongKeyColour) {
     const fs::path zip = merged() / "Testing/Album1/Json/quilt_vector.zip";
     std::string text = readText(zip);
-    plat::ZipEntry entry = plat::readFirstZipEntry({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    plat::ZipEntry entry =
+        plat::readFirstZipEntry({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
     ASSERT_EQ(entry.status, plat::ZipStatus::Ok);
     nlohmann::json regions;
     std::string error;
     ASSERT_TRUE(plat::parseJson(std::string(entry.bytes.begin(), entry.bytes.end()), regions, error));
-    regions[3]["color"] = "#fefefe";  // a key no shape and no recolour pixel has
+    regions[3]["color"] = "#fefefe"; // a key no shape and no recolour pixel has
     std::vector<uint8_t> damaged;
     ASSERT_TRUE(pack::zipSingleEntry("quilt_vector.json", regions.dump(), damaged, error)) << error;
-    std::ofstream(zip, std::ios::binary).write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+    std::ofstream(zip, std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
 
     const CommandRun r = run({"check", (dir_ / "pack").string()});
     EXPECT_EQ(r.code, 1);
@@ -173,8 +176,8 @@ TEST_F(TempDir, FailedBuildLeavesNothingBehind) {
       "albums": [{"name": "精选", "folder": "Album0"}, {"name": "推荐", "folder": "Album9"},
                  {"name": "A", "folder": "Album1", "pictures": [{"name": "close", "svg": ")"
                                             << data << R"(close_colours.svg"}]}]})";
-    const CommandRun r = run({"build", (dir_ / "art").string(), "--out", (dir_ / "pack").string(), "--resources",
-                       (dir_ / "res").string()});
+    const CommandRun r = run({"build", (dir_ / "art").string(), "--out", (dir_ / "pack").string(),
+                              "--resources", (dir_ / "res").string()});
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("look alike"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("regions, not 15"), std::string::npos) << r.err;
@@ -189,14 +192,14 @@ TEST(Preview, DrawsTheRegionsAsMeshesThroughTheHeadlessRenderer) {
     struct Case {
         bool filled;
         float scale, cx, cy;
-        int x, y;  // screen pixel from the bottom-left
+        int x, y; // screen pixel from the bottom-left
         plat::Color32 expected;
     };
     const Case cases[] = {
-        {true, 0.25f, 512, 512, 27, 228, {0x2a, 0x9d, 0x8f, 255}},   // the card's corner, whole picture
-        {false, 0.25f, 512, 512, 27, 228, {255, 255, 255, 255}},     // uncoloured: white
-        {true, 8, 150, 150, 128, 128, {0x2a, 0x9d, 0x8f, 255}},          // zoomed in on the card
-        {true, 8, 750, 705, 128, 128, {0, 0, 0, 255}},                   // zoomed in on the black bar
+        {true, 0.25f, 512, 512, 27, 228, {0x2a, 0x9d, 0x8f, 255}}, // the card's corner, whole picture
+        {false, 0.25f, 512, 512, 27, 228, {255, 255, 255, 255}},   // uncoloured: white
+        {true, 8, 150, 150, 128, 128, {0x2a, 0x9d, 0x8f, 255}},    // zoomed in on the card
+        {true, 8, 750, 705, 128, 128, {0, 0, 0, 255}},             // zoomed in on the black bar
     };
     for (const Case& c : cases) {
         pack::PreviewOptions options;

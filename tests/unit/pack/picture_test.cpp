@@ -23,7 +23,9 @@ std::string fixture(const std::string& name) {
 }
 
 struct PairHash {
-    size_t operator()(const std::pair<int, int>& p) const { return size_t(p.first) * 4099 + size_t(p.second); }
+    size_t operator()(const std::pair<int, int>& p) const {
+        return size_t(p.first) * 4099 + size_t(p.second);
+    }
 };
 
 class OverlapPicture : public ::testing::Test {
@@ -31,7 +33,8 @@ protected:
     static void SetUpTestSuite() {
         picture_ = new pack::Picture;
         std::string error;
-        ASSERT_TRUE(pack::makePicture(fixture("overlap.svg"), "overlap", pack::BothForms, *picture_, error)) << error;
+        ASSERT_TRUE(pack::makePicture(fixture("overlap.svg"), "overlap", pack::BothForms, *picture_, error))
+            << error;
         ASSERT_TRUE(plat::decodePng(picture_->recolorPng, *recolor_, error)) << error;
     }
     static void TearDownTestSuite() {
@@ -61,7 +64,8 @@ pack::Picture* OverlapPicture::picture_ = nullptr;
 
 TEST_F(OverlapPicture, RasterMasksAndRecolourMapDescribeTheSameRegions) {
     std::string error;
-    std::shared_ptr<Tintora1::TextureInfo> info = Tintora1::JsonParserManager::ParseTextureInfo(picture_->rasterDocument, &error);
+    std::shared_ptr<Tintora1::TextureInfo> info =
+        Tintora1::JsonParserManager::ParseTextureInfo(picture_->rasterDocument, &error);
     ASSERT_TRUE(info) << error;
     EXPECT_EQ(info->TexWidth, 1024);
     ASSERT_TRUE(info->ParseParts());
@@ -106,7 +110,8 @@ TEST_F(OverlapPicture, VectorRegionsBindToTheirKeyColouredShapes) {
         ASSERT_TRUE(part.Geom) << "region " << part.PartId;
         ASSERT_TRUE(part.Geom->fill);
         EXPECT_EQ(plat::toColor32(part.Geom->fill->paint.color), part.ColorIndex) << "region " << part.PartId;
-        EXPECT_EQ(recolorAt(part.CenterPoint.x, part.CenterPoint.y), part.ColorIndex) << "label of " << part.PartId;
+        EXPECT_EQ(recolorAt(part.CenterPoint.x, part.CenterPoint.y), part.ColorIndex)
+            << "label of " << part.PartId;
     }
     // Palette numbers follow first appearance; the artwork colour becomes the fill colour.
     EXPECT_EQ(info->PartsList[1].PartColor, (plat::Color32{0x2a, 0x9d, 0x8f, 255}));
@@ -132,8 +137,10 @@ TEST(PictureRegions, HiddenAndTooSmallShapesMakeNoRegion) {
     ASSERT_TRUE(pack::makePicture(fixture("tiny.svg"), "tiny", pack::BothForms, pic, error)) << error;
     EXPECT_EQ(pic.regions.size(), 2u);
     ASSERT_EQ(pic.report.notes.size(), 2u);
-    EXPECT_NE(pic.report.notes[0].find("\"hidden\") is hidden by later shapes"), std::string::npos) << pic.report.notes[0];
-    EXPECT_NE(pic.report.notes[1].find("\"sliver\") is too small to tap"), std::string::npos) << pic.report.notes[1];
+    EXPECT_NE(pic.report.notes[0].find("\"hidden\") is hidden by later shapes"), std::string::npos)
+        << pic.report.notes[0];
+    EXPECT_NE(pic.report.notes[1].find("\"sliver\") is too small to tap"), std::string::npos)
+        << pic.report.notes[1];
     EXPECT_NE(pic.report.notes[1].find("merged into"), std::string::npos);
     // A hidden shape leaves the pure-vector drawing: nothing could ever colour it.
     size_t paths = 0;
@@ -149,7 +156,8 @@ TEST(PictureRegions, HiddenAndTooSmallShapesMakeNoRegion) {
 TEST(PictureColours, LookalikeColoursAreReported) {
     pack::Picture pic;
     std::string error;
-    ASSERT_TRUE(pack::makePicture(fixture("close_colours.svg"), "close", pack::BothForms, pic, error)) << error;
+    ASSERT_TRUE(pack::makePicture(fixture("close_colours.svg"), "close", pack::BothForms, pic, error))
+        << error;
     ASSERT_EQ(pic.report.closeColours.size(), 1u);
     EXPECT_NE(pic.report.closeColours[0].find("#3366cc"), std::string::npos);
     EXPECT_LT(pic.report.minDeltaE, pack::MinDistinctDeltaE);
@@ -163,14 +171,14 @@ TEST(PictureColours, DeltaEMatchesKnownValues) {
     const Case cases[] = {
         {{255, 255, 255, 255}, {0, 0, 0, 255}, 100.0},
         {{255, 0, 0, 255}, {255, 0, 0, 255}, 0.0},
-        {{255, 0, 0, 255}, {0, 0, 255, 255}, 176.3},  // sRGB red vs blue, ΔE76
+        {{255, 0, 0, 255}, {0, 0, 255, 255}, 176.3}, // sRGB red vs blue, ΔE76
     };
     for (const Case& c : cases)
         EXPECT_NEAR(pack::deltaE(c.a, c.b), c.expected, 0.2);
 }
 
 TEST(PictureLabels, NumberSizesGrowWithRoomAndNeverVanish) {
-    EXPECT_EQ(pack::numberSizeFor(0.5), 1);  // a record with size 0 would be skipped by the game
+    EXPECT_EQ(pack::numberSizeFor(0.5), 1); // a record with size 0 would be skipped by the game
     EXPECT_EQ(pack::numberSizeFor(2.0), 1);
     EXPECT_EQ(pack::numberSizeFor(10.0), 14);
     EXPECT_EQ(pack::numberSizeFor(1000.0), 64);

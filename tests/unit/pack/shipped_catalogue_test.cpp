@@ -27,7 +27,7 @@ TEST(ShippedCatalogue, HasTheAlbumsAndPicturesTheGalleryNeeds) {
     nlohmann::json config;
     ASSERT_TRUE(readJson(album / "album_config.json", config));
     const nlohmann::json& albums = config["AlbumCategory"];
-    ASSERT_GE(albums.size(), 10u);  // pages 0..9: special entries reach 2, 4, 5, 7; album jumps up to 9
+    ASSERT_GE(albums.size(), 10u); // pages 0..9: special entries reach 2, 4, 5, 7; album jumps up to 9
     EXPECT_EQ(albums[0]["name"], "精选");
     EXPECT_EQ(albums[1]["name"], "推荐");
     size_t pictures = 0, vector = 0;

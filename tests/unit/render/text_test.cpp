@@ -47,9 +47,9 @@ TEST_F(Text, WrapsAtWordsCjkCharactersAndNewlines) {
         {"colour by number", 0, {"colour by number"}},
         {"colour by number", wOne + 4, {"colour", "by", "number"}},
         {"one\ntwo", 0, {"one", "two"}},
-        {"填色画册", 30, {"填", "色", "画", "册"}}, // one 24-pixel character per line
+        {"填色画册", 30, {"填", "色", "画", "册"}},         // one 24-pixel character per line
         {"填色，画册。", 50, {"填", "色，", "画", "册。"}}, // closing punctuation never starts a line
-        {"abcdefghij", wOne / 2, {}},               // too long for the width: split, checked below
+        {"abcdefghij", wOne / 2, {}},                       // too long for the width: split, checked below
     };
     for (const Case& c : cases) {
         auto lines = wrapText(c.text, style(c.wrap));

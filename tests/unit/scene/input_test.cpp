@@ -11,7 +11,7 @@ namespace {
 TEST(Input, TouchGoesThroughItsPhasesWithMovement) {
     Input in;
     in.pressTouch(0, {10, 20});
-    EXPECT_EQ(in.touchCount(), 0);  // nothing until the next frame
+    EXPECT_EQ(in.touchCount(), 0); // nothing until the next frame
     in.beginFrame();
     ASSERT_EQ(in.touchCount(), 1);
     EXPECT_EQ(in.touch(0).phase, TouchPhase::Began);
@@ -21,7 +21,7 @@ TEST(Input, TouchGoesThroughItsPhasesWithMovement) {
     EXPECT_EQ(in.touch(0).phase, TouchPhase::Stationary);
 
     in.moveTouch(0, {15, 20});
-    in.moveTouch(0, {18, 25});  // several moves in one frame add up
+    in.moveTouch(0, {18, 25}); // several moves in one frame add up
     in.beginFrame();
     EXPECT_EQ(in.touch(0).phase, TouchPhase::Moved);
     EXPECT_EQ(in.touch(0).deltaPosition, (Vec2f{8, 5}));
@@ -32,7 +32,7 @@ TEST(Input, TouchGoesThroughItsPhasesWithMovement) {
     EXPECT_EQ(in.touch(0).phase, TouchPhase::Ended);
     in.beginFrame();
     EXPECT_EQ(in.touchCount(), 0);
-    EXPECT_EQ(in.touch(3).fingerId, 0);  // out of range: a default touch
+    EXPECT_EQ(in.touch(3).fingerId, 0); // out of range: a default touch
 }
 
 TEST(Input, ASecondChangeOfTheSameFingerOrKeyWaitsAFrame) {
@@ -43,7 +43,7 @@ TEST(Input, ASecondChangeOfTheSameFingerOrKeyWaitsAFrame) {
     in.releaseKey(Key::Back);
     in.beginFrame();
     EXPECT_EQ(in.touch(0).phase, TouchPhase::Began);
-    EXPECT_FALSE(in.keyDown(Key::Back));  // queued behind the touch release, in order
+    EXPECT_FALSE(in.keyDown(Key::Back)); // queued behind the touch release, in order
     in.beginFrame();
     EXPECT_EQ(in.touch(0).phase, TouchPhase::Ended);
     EXPECT_TRUE(in.keyDown(Key::Back));
@@ -72,10 +72,10 @@ TEST(Input, MouseButtonKeysAndBadInjections) {
     EXPECT_FALSE(in.keyDown(Key::Ctrl));
 
     LogCapture capture;
-    in.moveTouch(7, {1, 1});  // not down
+    in.moveTouch(7, {1, 1}); // not down
     in.pressTouch(1, {1, 1});
     in.beginFrame();
-    in.pressTouch(1, {2, 2});  // already down
+    in.pressTouch(1, {2, 2}); // already down
     in.pressKey(static_cast<Key>(250));
     in.beginFrame();
     EXPECT_EQ(in.touchCount(), 1);

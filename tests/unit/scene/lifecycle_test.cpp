@@ -12,7 +12,7 @@ class Lifecycle : public scenetest::SceneTest {};
 TEST_F(Lifecycle, HooksRunInFrameOrderAcrossTheLifetime) {
     GameObject* a = make("a");
     a->addComponent<Recorder>();
-    EXPECT_EQ(log.lines, (Lines{"a:awake", "a:onEnable"}));  // at once on an active object
+    EXPECT_EQ(log.lines, (Lines{"a:awake", "a:onEnable"})); // at once on an active object
 
     log.clear();
     step(2);
@@ -22,13 +22,13 @@ TEST_F(Lifecycle, HooksRunInFrameOrderAcrossTheLifetime) {
     a->setActive(false);
     step();
     a->setActive(true);
-    EXPECT_EQ(log.lines, (Lines{"a:onDisable", "a:onEnable"}));  // no update while inactive, no second awake
+    EXPECT_EQ(log.lines, (Lines{"a:onDisable", "a:onEnable"})); // no update while inactive, no second awake
 
     log.clear();
     engine.destroy(a);
-    EXPECT_TRUE(log.lines.empty());  // deferred
+    EXPECT_TRUE(log.lines.empty()); // deferred
     step();
-    EXPECT_EQ(log.lines, (Lines{"a:onDisable", "a:onDestroy"}));  // destroyed objects get no more updates
+    EXPECT_EQ(log.lines, (Lines{"a:onDisable", "a:onDestroy"})); // destroyed objects get no more updates
 }
 
 TEST_F(Lifecycle, InactiveObjectsWakeOnFirstActivationOnly) {
@@ -94,10 +94,10 @@ TEST_F(Lifecycle, InstantiateClonesTreeComponentsAndRemapsInnerReferences) {
     GameObject* copyLabel = copy->findChild("label");
     ASSERT_NE(copyLabel, nullptr);
     EXPECT_FALSE(copyLabel->activeSelf());
-    EXPECT_EQ(copy->getComponent<Recorder>()->target.get(), copyLabel);            // inside: remapped
-    EXPECT_EQ(copyLabel->getComponent<Recorder>()->target.get(), outside);         // outside: kept
-    EXPECT_EQ(src->getComponent<Recorder>()->target.get(), label);                 // source untouched
-    EXPECT_EQ(log.lines, (Lines{"card(Clone):awake", "card(Clone):onEnable"}));  // the inactive label sleeps
+    EXPECT_EQ(copy->getComponent<Recorder>()->target.get(), copyLabel);         // inside: remapped
+    EXPECT_EQ(copyLabel->getComponent<Recorder>()->target.get(), outside);      // outside: kept
+    EXPECT_EQ(src->getComponent<Recorder>()->target.get(), label);              // source untouched
+    EXPECT_EQ(log.lines, (Lines{"card(Clone):awake", "card(Clone):onEnable"})); // the inactive label sleeps
 }
 
 TEST_F(Lifecycle, InstantiateRefusesComponentsItCannotCopy) {
@@ -121,7 +121,7 @@ TEST_F(Lifecycle, RefsGoNullOnlyWhenTheObjectIsDeleted) {
     EXPECT_EQ(ra.get(), a);
     EXPECT_TRUE(a->isPendingDestroy());
     EXPECT_TRUE(child->isPendingDestroy());
-    EXPECT_EQ(engine.find("a"), nullptr);  // dying objects are not found
+    EXPECT_EQ(engine.find("a"), nullptr); // dying objects are not found
     step();
     EXPECT_EQ(ra.get(), nullptr);
     EXPECT_EQ(rc.get(), nullptr);
@@ -140,7 +140,7 @@ TEST_F(Lifecycle, DestroyingAComponentRemovesOnlyIt) {
     auto* r = a->addComponent<Recorder>();
     Ref<Recorder> rr(r);
     engine.destroy(r);
-    engine.destroy(r);  // twice is harmless
+    engine.destroy(r); // twice is harmless
     log.clear();
     step();
     EXPECT_EQ(log.lines, (Lines{"a:onDisable", "a:onDestroy"}));
@@ -189,7 +189,7 @@ TEST_F(Lifecycle, ApplicationQuitReachesEveryAwokenBehaviourOnce) {
     make("a")->addComponent<Recorder>();
     GameObject* off = make("off");
     off->addComponent<Recorder>();
-    off->setActive(false);  // awoken, then deactivated: still told
+    off->setActive(false); // awoken, then deactivated: still told
     GameObject* never = make("never");
     never->setActive(false);
     never->addComponent<Recorder>();
@@ -232,7 +232,7 @@ TEST_F(Lifecycle, HierarchyEditsKeepOrderAndRefuseCycles) {
     EXPECT_EQ(a->siblingIndex(), 2u);
 
     LogCapture capture;
-    p->setParent(a);  // under its own child
+    p->setParent(a); // under its own child
     EXPECT_EQ(p->parent(), nullptr);
     EXPECT_TRUE(capture.contains(LogLevel::Error, "own subtree"));
 
@@ -364,7 +364,7 @@ TEST_F(Components, LookupsWalkUpAndDownHonouringInactiveObjects) {
     EXPECT_EQ(leaf->getComponents<Graphic>(), (std::vector<Graphic*>{g2, g3}));
     EXPECT_EQ(root->getComponentInChildren<Graphic>(), g1);
     EXPECT_EQ(root->getComponentsInChildren<Graphic>(), (std::vector<Graphic*>{g1, g2, g3}));
-    EXPECT_EQ(root->getComponent<Behaviour>(), group);  // base-class lookups work
+    EXPECT_EQ(root->getComponent<Behaviour>(), group); // base-class lookups work
 
     mid->setActive(false);
     EXPECT_EQ(root->getComponentInChildren<Graphic>(), nullptr);

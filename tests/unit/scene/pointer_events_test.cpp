@@ -15,7 +15,10 @@ void note(Component& c, const std::string& what, const PointerEventData& e) {
         events->push_back(c.gameObject().name() + ":" + what + "#" + std::to_string(e.pointerId));
 }
 
-class Clickable : public Behaviour, public PointerDownHandler, public PointerUpHandler, public PointerClickHandler {
+class Clickable : public Behaviour,
+                  public PointerDownHandler,
+                  public PointerUpHandler,
+                  public PointerClickHandler {
 public:
     void onPointerDown(PointerEventData& e) override { note(*this, "down", e); }
     void onPointerUp(PointerEventData& e) override { note(*this, "up", e); }
@@ -41,8 +44,9 @@ public:
     }
     void onDrag(PointerEventData& e) override {
         moved += e.delta;
-        if (events && (events->empty() || events->back() != gameObject().name() + ":drag#" + std::to_string(e.pointerId)))
-            note(*this, "drag", e);  // one line per run of drags
+        if (events && (events->empty() ||
+                       events->back() != gameObject().name() + ":drag#" + std::to_string(e.pointerId)))
+            note(*this, "drag", e); // one line per run of drags
     }
     void onEndDrag(PointerEventData& e) override { note(*this, "end", e); }
     Vec2f startedAt;
@@ -81,13 +85,13 @@ protected:
 
 TEST_F(PointerEvents, TapClicksTheNearestHandlerUpTheHierarchy) {
     GameObject* button = box("button", nullptr, {300, 300}, 200);
-    box("icon", button, {300, 300}, 50);  // the hit; it has no handlers itself
+    box("icon", button, {300, 300}, 50); // the hit; it has no handlers itself
     button->addComponent<Clickable>();
     app.tap({300, 300});
     EXPECT_EQ(lines, (Lines{"button:down#0", "button:up#0", "button:click#0"}));
 
     lines.clear();
-    app.tap({900, 900});  // nothing there
+    app.tap({900, 900}); // nothing there
     EXPECT_TRUE(lines.empty());
 }
 
@@ -97,7 +101,7 @@ TEST_F(PointerEvents, EachEventKindFindsItsOwnNearestHandler) {
     list->addComponent<Draggable>();
     item->addComponent<ClickOnly>();
     app.tap({500, 500});
-    EXPECT_EQ(lines, (Lines{"list:potential#0", "item:click#0"}));  // press went to the click handler
+    EXPECT_EQ(lines, (Lines{"list:potential#0", "item:click#0"})); // press went to the click handler
 }
 
 TEST_F(PointerEvents, DragBeginsAtTheThresholdAndStealsTheClick) {
@@ -115,8 +119,8 @@ TEST_F(PointerEvents, DragBeginsAtTheThresholdAndStealsTheClick) {
     app.drag({500, 500}, {530, 500}, 3);
     EXPECT_EQ(lines, (Lines{"item:down#0", "list:potential#0", "list:begin#0", "item:up#0", "list:drag#0",
                             "list:end#0"}));
-    EXPECT_FLOAT_EQ(drag->startedAt.x, 510);  // the first move reaching 10 px
-    EXPECT_FLOAT_EQ(drag->moved.x, 30);       // that move is delivered as a drag too
+    EXPECT_FLOAT_EQ(drag->startedAt.x, 510); // the first move reaching 10 px
+    EXPECT_FLOAT_EQ(drag->moved.x, 30);      // that move is delivered as a drag too
 }
 
 TEST_F(PointerEvents, ReleasingOverAnotherObjectIsNoClick) {
@@ -140,7 +144,7 @@ TEST_F(PointerEvents, ExitWhenThePointerLeavesOrTheFingerLifts) {
     child->addComponent<Exitable>();
     app.press({300, 300});
     app.step();
-    app.move({450, 450});  // off the child, still on the panel
+    app.move({450, 450}); // off the child, still on the panel
     app.step();
     EXPECT_EQ(lines, (Lines{"child:exit#0"}));
     app.release();
@@ -196,7 +200,7 @@ TEST_F(PointerEvents, HandlerDestroyingItsTargetMidGestureIsSafe) {
     app.step();
     EXPECT_EQ(app.find("Canvas/list"), nullptr);
     EXPECT_EQ(lines, (Lines{"list:potential#0", "list:begin#0", "list:drag#0"}));
-    EXPECT_EQ(app.engine().pointer(0), nullptr);  // the finger is gone
+    EXPECT_EQ(app.engine().pointer(0), nullptr); // the finger is gone
 }
 
 TEST_F(PointerEvents, DisabledHandlersAndBlockingGroupsTakeNoEvents) {

@@ -34,8 +34,8 @@ TEST_F(Raycast, LaterSiblingsChildrenAndHigherCanvasesAreOnTop) {
     GameObject* low = canvas("low", 0);
     GameObject* high = canvas("high", 5);
     GameObject* a = box("a", low, {200, 200}, 200);
-    box("a-child", a, {190, 190}, 60);  // 160..220
-    box("b", low, {300, 300}, 200);  // 200..400: a later sibling over a and its child
+    box("a-child", a, {190, 190}, 60); // 160..220
+    box("b", low, {300, 300}, 200);    // 200..400: a later sibling over a and its child
     box("top", high, {500, 500}, 100);
     box("under-top", low, {500, 500}, 100);
     // Equal sort orders: the later root is on top.
@@ -44,8 +44,8 @@ TEST_F(Raycast, LaterSiblingsChildrenAndHigherCanvasesAreOnTop) {
     box("high-box", high, {800, 800}, 100);
 
     const std::pair<Vec2f, const char*> cases[] = {
-        {{150, 150}, "a"},       {{180, 180}, "a-child"}, {{260, 260}, "b"},   {{380, 380}, "b"},
-        {{500, 500}, "top"},     {{800, 800}, "again-box"}, {{1000, 1800}, "none"},
+        {{150, 150}, "a"},   {{180, 180}, "a-child"},   {{260, 260}, "b"},      {{380, 380}, "b"},
+        {{500, 500}, "top"}, {{800, 800}, "again-box"}, {{1000, 1800}, "none"},
     };
     for (auto [p, want] : cases)
         EXPECT_EQ(hitName(p), want) << "at " << p.x << "," << p.y;
@@ -93,35 +93,35 @@ TEST_F(Raycast, CanvasGroupsBlockAndCombine) {
     GameObject* button = engine.find("c/panel/inner/button");
     EXPECT_FLOAT_EQ(CanvasGroup::effectOn(*button).alpha, 0.25f);
 
-    outerGroup->setAlpha(0);  // invisible still blocks
+    outerGroup->setAlpha(0); // invisible still blocks
     EXPECT_EQ(hitName({100, 100}), "button");
     outerGroup->setBlocksRaycasts(false);
     EXPECT_EQ(hitName({100, 100}), "under");
-    innerGroup->setIgnoreParentGroups(true);  // the inner group stops the outer's influence
+    innerGroup->setIgnoreParentGroups(true); // the inner group stops the outer's influence
     EXPECT_EQ(hitName({100, 100}), "button");
     EXPECT_FLOAT_EQ(CanvasGroup::effectOn(*button).alpha, 0.5f);
     innerGroup->setIgnoreParentGroups(false);
     outerGroup->setInteractable(false);
     EXPECT_FALSE(CanvasGroup::effectOn(*button).interactable);
-    outerGroup->setEnabled(false);  // a disabled group has no effect
+    outerGroup->setEnabled(false); // a disabled group has no effect
     EXPECT_EQ(hitName({100, 100}), "button");
     EXPECT_TRUE(CanvasGroup::effectOn(*button).interactable);
 }
 
 TEST_F(Raycast, MasksClipTheirSubtreeAndNestedMasksIntersect) {
     GameObject* c = canvas("c");
-    GameObject* viewport = box("viewport", c, {200, 200}, 200);  // 100..300
+    GameObject* viewport = box("viewport", c, {200, 200}, 200); // 100..300
     viewport->getComponent<Graphic>()->setRaycastTarget(false);
     viewport->addComponent<RectMask>();
-    GameObject* inner = box("inner", viewport, {300, 300}, 200);  // 200..400, clipped to 200..300
+    GameObject* inner = box("inner", viewport, {300, 300}, 200); // 200..400, clipped to 200..300
     inner->getComponent<Graphic>()->setRaycastTarget(false);
     inner->addComponent<RectMask>();
-    box("content", inner, {250, 250}, 400);  // 50..450 before clipping
+    box("content", inner, {250, 250}, 400); // 50..450 before clipping
 
     const std::pair<Vec2f, const char*> cases[] = {
-        {{250, 250}, "content"},  // inside both masks
-        {{150, 150}, "none"},     // inside the outer, outside the inner
-        {{350, 350}, "none"},     // inside the inner, outside the outer
+        {{250, 250}, "content"}, // inside both masks
+        {{150, 150}, "none"},    // inside the outer, outside the inner
+        {{350, 350}, "none"},    // inside the inner, outside the outer
         {{420, 420}, "none"},
     };
     for (auto [p, want] : cases)
@@ -138,10 +138,10 @@ TEST_F(Raycast, RotatedAndScaledGraphicsHitInTheirOwnSpace) {
     GameObject* c = canvas("c");
     GameObject* o = box("diamond", c, {500, 500}, 100);
     o->transform().setLocalRotation(45);
-    EXPECT_EQ(hitName({500, 565}), "diamond");  // a corner of the rotated square reaches ~570
-    EXPECT_EQ(hitName({545, 545}), "none");     // the unrotated corner is now outside
+    EXPECT_EQ(hitName({500, 565}), "diamond"); // a corner of the rotated square reaches ~570
+    EXPECT_EQ(hitName({545, 545}), "none");    // the unrotated corner is now outside
     o->transform().setLocalScale({0, 0});
-    EXPECT_EQ(hitName({500, 500}), "none");     // degenerate: no hit, no crash
+    EXPECT_EQ(hitName({500, 500}), "none"); // degenerate: no hit, no crash
 }
 
 } // namespace

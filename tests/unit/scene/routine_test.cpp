@@ -68,7 +68,7 @@ Routine boss(Behaviour* me, int* n, bool* flag) {
     me->startRoutine(worker(n), "worker");
     co_await nextFrame();
     me->stopRoutine("worker");
-    me->stopAllRoutines();  // stops itself: it ends at this suspension
+    me->stopAllRoutines(); // stops itself: it ends at this suspension
     co_await nextFrame();
     ADD_FAILURE() << "ran past stopAllRoutines";
 }
@@ -76,7 +76,7 @@ Routine boss(Behaviour* me, int* n, bool* flag) {
 struct WaitCase {
     const char* what;
     std::function<WaitAwaiter()> wait;
-    int framesUntilResumed;  // frames stepped after the start until the routine goes on
+    int framesUntilResumed; // frames stepped after the start until the routine goes on
 };
 
 TEST_F(Routines, EachWaitResumesInTheExpectedFrame) {
@@ -84,11 +84,12 @@ TEST_F(Routines, EachWaitResumesInTheExpectedFrame) {
         {"next frame", [] { return nextFrame(); }, 1},
         {"half a second at 60 fps", [] { return waitSeconds(0.5); }, 30},
         {"zero seconds", [] { return waitSeconds(0); }, 1},
-        {"fixed step of 0.02 s", [] { return nextFixedStep(); }, 2},  // 1/60 s frames: the step ends in frame 2
+        {"fixed step of 0.02 s", [] { return nextFixedStep(); },
+         2}, // 1/60 s frames: the step ends in frame 2
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        Engine fresh(settings());  // each case starts at time 0
+        Engine fresh(settings()); // each case starts at time 0
         Behaviour* b = fresh.createObject("host")->addComponent<Behaviour>();
         int resumedAt = -1;
         auto routine = [](WaitAwaiter w, Engine& e, int& at) -> Routine {
@@ -130,8 +131,8 @@ TEST_F(Routines, EndOfFrameRunsAfterRenderBeforePresent) {
     };
     b->startRoutine(r(events));
     step(3);
-    EXPECT_EQ(events, (std::vector<std::string>{"render", "endOfFrame", "present", "render", "endOfFrame", "present",
-                                                "render", "present"}));
+    EXPECT_EQ(events, (std::vector<std::string>{"render", "endOfFrame", "present", "render", "endOfFrame",
+                                                "present", "render", "present"}));
 }
 
 TEST_F(Routines, WaitUntilChecksEveryFrame) {
@@ -161,9 +162,12 @@ TEST_F(Routines, NestedRoutineRunsToItsEndBeforeTheParentGoesOn) {
 TEST_F(Routines, StoppingEndsTheRoutineAndReleasesItsLocals) {
     enum class How { Handle, Name, All, Deactivate, DestroyObject, DestroyBehaviour, DeactivateParent };
     const std::pair<How, const char*> cases[] = {
-        {How::Handle, "by handle"},         {How::Name, "by name"},
-        {How::All, "stopAllRoutines"},      {How::Deactivate, "deactivating the object"},
-        {How::DestroyObject, "destroying the object"}, {How::DestroyBehaviour, "destroying the behaviour"},
+        {How::Handle, "by handle"},
+        {How::Name, "by name"},
+        {How::All, "stopAllRoutines"},
+        {How::Deactivate, "deactivating the object"},
+        {How::DestroyObject, "destroying the object"},
+        {How::DestroyBehaviour, "destroying the behaviour"},
         {How::DeactivateParent, "deactivating a parent"},
     };
     for (auto [how, what] : cases) {
@@ -175,25 +179,40 @@ TEST_F(Routines, StoppingEndsTheRoutineAndReleasesItsLocals) {
         int ticks = 0;
         RoutineHandle h = b->startRoutine(waitingOnForever(&alive, &childAlive), "loop");
         Behaviour* other = o->addComponent<Behaviour>();
-        other->startRoutine(countFrames(&ticks), "loop");  // same name, another behaviour
+        other->startRoutine(countFrames(&ticks), "loop"); // same name, another behaviour
         step();
         ASSERT_TRUE(alive);
         ASSERT_TRUE(childAlive);
         switch (how) {
-        case How::Handle: b->stopRoutine(h); break;
-        case How::Name: b->stopRoutine("loop"); break;
-        case How::All: b->stopAllRoutines(); break;
-        case How::Deactivate: o->setActive(false); break;
-        case How::DestroyObject: engine.destroy(o); break;
-        case How::DestroyBehaviour: engine.destroy(b); break;
-        case How::DeactivateParent: parent->setActive(false); break;
+        case How::Handle:
+            b->stopRoutine(h);
+            break;
+        case How::Name:
+            b->stopRoutine("loop");
+            break;
+        case How::All:
+            b->stopAllRoutines();
+            break;
+        case How::Deactivate:
+            o->setActive(false);
+            break;
+        case How::DestroyObject:
+            engine.destroy(o);
+            break;
+        case How::DestroyBehaviour:
+            engine.destroy(b);
+            break;
+        case How::DeactivateParent:
+            parent->setActive(false);
+            break;
         }
-        EXPECT_FALSE(alive);       // the frame is destroyed at once
-        EXPECT_FALSE(childAlive);  // and the routine it waited on with it
+        EXPECT_FALSE(alive);      // the frame is destroyed at once
+        EXPECT_FALSE(childAlive); // and the routine it waited on with it
         EXPECT_FALSE(b->isRoutineRunning(h));
         int before = ticks;
         step();
-        bool otherStopped = how == How::Deactivate || how == How::DestroyObject || how == How::DeactivateParent;
+        bool otherStopped =
+            how == How::Deactivate || how == How::DestroyObject || how == How::DeactivateParent;
         EXPECT_EQ(ticks, otherStopped ? before : before + 1) << "the other behaviour's routine";
         engine.destroy(parent);
         step();
@@ -208,7 +227,7 @@ TEST_F(Routines, StartAndStopFromInsideRoutinesAreSafe) {
     EXPECT_EQ(spawned, 1);
     step(3);
     EXPECT_FALSE(selfStoppedLocals);
-    EXPECT_EQ(spawned, 1);  // the worker was stopped before its second step
+    EXPECT_EQ(spawned, 1); // the worker was stopped before its second step
 }
 
 TEST_F(Routines, RoutineOutlivingItsTargetSeesTheRefGoNull) {
@@ -255,7 +274,7 @@ TEST_F(Routines, ClockAdvancesByTheFixedStep) {
     EXPECT_NEAR(engine.time(), 1.0, 1e-9);
     EXPECT_FLOAT_EQ(engine.deltaTime(), 1.0f / 60.0f);
     EXPECT_EQ(engine.fixedStepCount(), 50u);
-    EXPECT_EQ(Time::frameCount(), 60u);  // the current engine
+    EXPECT_EQ(Time::frameCount(), 60u); // the current engine
 }
 
 } // namespace
@@ -275,7 +294,7 @@ TEST_F(Routines, EndlessNestingIsCutOffWithALogLine) {
     EXPECT_TRUE(capture.contains(LogLevel::Error, "nested more than"));
     EXPECT_EQ(depth, 200);
     step();
-    EXPECT_FALSE(b->isRoutineRunning(h));  // the cut-off chain unwound
+    EXPECT_FALSE(b->isRoutineRunning(h)); // the cut-off chain unwound
 }
 
 } // namespace

@@ -39,7 +39,7 @@ class Recorder : public plat::Behaviour {
 public:
     std::function<void(Recorder&)> onUpdate;
     std::function<void(Recorder&)> onAwake;
-    plat::Ref<plat::GameObject> target;  // a reference the clone tests remap
+    plat::Ref<plat::GameObject> target; // a reference the clone tests remap
 
     void remapReferences(const plat::ReferenceMap& map) override { map.remap(target); }
     void readProperties(const nlohmann::json& p, plat::TemplateContext& ctx) override;
@@ -49,10 +49,18 @@ protected:
         if (journal())
             journal()->add(gameObject().name() + ":" + hook);
     }
-    void awake() override { note("awake"); if (onAwake) onAwake(*this); }
+    void awake() override {
+        note("awake");
+        if (onAwake)
+            onAwake(*this);
+    }
     void onEnable() override { note("onEnable"); }
     void start() override { note("start"); }
-    void update() override { note("update"); if (onUpdate) onUpdate(*this); }
+    void update() override {
+        note("update");
+        if (onUpdate)
+            onUpdate(*this);
+    }
     void lateUpdate() override { note("lateUpdate"); }
     void onDisable() override { note("onDisable"); }
     void onDestroy() override { note("onDestroy"); }

@@ -54,8 +54,8 @@ TEST_F(Templates, BuildsTheTreeWithRectsPropertiesAndReferences) {
 
     // awake of the active objects only, after the whole tree was built.
     EXPECT_EQ(log.only("awake"), (std::vector<std::string>{"ListPanel:awake", "Self:awake"}));
-    EXPECT_EQ(engine.raycast({540, 1500}), content);  // inside the mask and the content
-    EXPECT_EQ(engine.raycast({540, 200}), nullptr);   // below the content strip
+    EXPECT_EQ(engine.raycast({540, 1500}), content); // inside the mask and the content
+    EXPECT_EQ(engine.raycast({540, 200}), nullptr);  // below the content strip
 }
 
 TEST_F(Templates, ParsedDocumentsAreCachedPerEngine) {
@@ -79,7 +79,7 @@ TEST_F(Templates, ParsedDocumentsAreCachedPerEngine) {
 
 struct BadTemplate {
     const char* path;
-    const char* problem;  // part of the error line
+    const char* problem; // part of the error line
 };
 
 TEST_F(Templates, BadTemplatesLogTheResourceAndProblemAndLeaveNothing) {
@@ -102,7 +102,8 @@ TEST_F(Templates, BadTemplatesLogTheResourceAndProblemAndLeaveNothing) {
         log.clear();
         EXPECT_EQ(engine.instantiateTemplate(k.path, parent), nullptr);
         EXPECT_TRUE(capture.contains(LogLevel::Error, std::string("template '") + k.path + "'"));
-        EXPECT_TRUE(capture.contains(k.problem)) << (capture.lines().empty() ? "" : capture.lines().back().text);
+        EXPECT_TRUE(capture.contains(k.problem))
+            << (capture.lines().empty() ? "" : capture.lines().back().text);
         EXPECT_EQ(parent->childCount(), 0u);
         EXPECT_EQ(engine.rootCount(), 1u);
         EXPECT_TRUE(log.lines.empty()) << "no hook may run on a failed tree";
@@ -112,13 +113,13 @@ TEST_F(Templates, BadTemplatesLogTheResourceAndProblemAndLeaveNothing) {
 TEST_F(Templates, ResourcesFindFilesWithoutTheirExtension) {
     EXPECT_EQ(Resources::loadText("Texts/notes"), "first line\nsecond line\n");
     EXPECT_EQ(Resources::loadText("Texts/table"), "{\"only\":\"json\"}");  // .json before .csv
-    EXPECT_EQ(Resources::loadText("Texts/table.csv"), "key,value\na,1\n");  // an explicit extension
+    EXPECT_EQ(Resources::loadText("Texts/table.csv"), "key,value\na,1\n"); // an explicit extension
     auto bytes = Resources::loadBytes("Texts/notes", {".txt"});
     ASSERT_TRUE(bytes.has_value());
     EXPECT_EQ(bytes->size(), 23u);
     EXPECT_EQ(Resources::loadText("Texts/missing"), std::nullopt);
     EXPECT_EQ(Resources::loadBytes("Texts/notes", {".png"}), std::nullopt);
-    EXPECT_EQ(Resources::findFile("Texts", {}), std::nullopt);  // a folder is not a resource
+    EXPECT_EQ(Resources::findFile("Texts", {}), std::nullopt); // a folder is not a resource
     LogCapture capture;
     EXPECT_EQ(Resources::loadText("/etc/passwd"), std::nullopt);
     EXPECT_EQ(Resources::loadText("Texts/../../x"), std::nullopt);

@@ -9,11 +9,11 @@ namespace {
 
 constexpr float eps = 1e-3f;
 
-#define EXPECT_VEC_NEAR(a, b)                 \
-    do {                                      \
-        Vec2f va = (a), vb = (b);             \
-        EXPECT_NEAR(va.x, vb.x, eps) << #a;   \
-        EXPECT_NEAR(va.y, vb.y, eps) << #a;   \
+#define EXPECT_VEC_NEAR(a, b)                                                                                \
+    do {                                                                                                     \
+        Vec2f va = (a), vb = (b);                                                                            \
+        EXPECT_NEAR(va.x, vb.x, eps) << #a;                                                                  \
+        EXPECT_NEAR(va.y, vb.y, eps) << #a;                                                                  \
     } while (0)
 
 class Transform : public scenetest::SceneTest {
@@ -33,13 +33,25 @@ protected:
 struct AnchorCase {
     const char* what;
     Vec2f anchorMin, anchorMax, pivot, anchoredPosition, sizeDelta;
-    Rectf expectedWorld;  // bottom-left corner and size in the parent (= world here)
+    Rectf expectedWorld; // bottom-left corner and size in the parent (= world here)
 };
 
 TEST_F(Transform, AnchorsPivotAndSizeDeltaPlaceTheRect) {
     const AnchorCase cases[] = {
-        {"centred fixed size", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50}, {150, 75, 100, 50}},
-        {"offset from centre", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {10, -5}, {100, 50}, {160, 70, 100, 50}},
+        {"centred fixed size",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 50},
+         {150, 75, 100, 50}},
+        {"offset from centre",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {10, -5},
+         {100, 50},
+         {160, 70, 100, 50}},
         {"stretched full", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}, {0, 0, 400, 200}},
         {"stretched with inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -10}, {10, 5, 380, 190}},
         {"top-left corner pivot", {0, 1}, {0, 1}, {0, 1}, {5, -5}, {50, 20}, {5, 175, 50, 20}},
@@ -61,7 +73,7 @@ TEST_F(Transform, AnchorsPivotAndSizeDeltaPlaceTheRect) {
         EXPECT_VEC_NEAR(corners[1], (Vec2f{k.expectedWorld.x, k.expectedWorld.yMax()}));
         EXPECT_VEC_NEAR(corners[2], (Vec2f{k.expectedWorld.xMax(), k.expectedWorld.yMax()}));
         EXPECT_VEC_NEAR(corners[3], (Vec2f{k.expectedWorld.xMax(), k.expectedWorld.y}));
-        Rectf r = t.rect();  // local: origin at the pivot
+        Rectf r = t.rect(); // local: origin at the pivot
         EXPECT_NEAR(r.x, -k.pivot.x * k.expectedWorld.width, eps);
         EXPECT_NEAR(r.width, k.expectedWorld.width, eps);
         EXPECT_NEAR(r.height, k.expectedWorld.height, eps);
@@ -73,13 +85,13 @@ TEST_F(Transform, NestedScaleAndRotationCompose) {
     GameObject* a = make("a", p);
     GameObject* b = make("b", a);
     RectTransform& ta = a->transform();
-    ta.setAnchoredPosition({0, 0});  // pivot at the parent's centre (200, 100)
+    ta.setAnchoredPosition({0, 0}); // pivot at the parent's centre (200, 100)
     ta.setSizeDelta({100, 100});
     ta.setLocalScale({2, 2});
     ta.setLocalRotation(90);
     RectTransform& tb = b->transform();
     tb.setSizeDelta({10, 20});
-    tb.setAnchoredPosition({25, 0});  // 25 units right of a's centre in a's space
+    tb.setAnchoredPosition({25, 0}); // 25 units right of a's centre in a's space
     tb.setLocalScale({1, 0.5f});
 
     // a's x axis points up (rotated 90°) and is doubled: b sits 50 px above a's pivot.
@@ -111,7 +123,7 @@ TEST_F(Transform, ScreenAndLocalPointsRoundTrip) {
     EXPECT_TRUE(t.containsScreenPoint(RectTransform::worldToScreen(t.position())));
     EXPECT_FALSE(t.containsScreenPoint({-500, -500}));
 
-    t.setLocalScale({0, 1});  // singular: no local point, no crash
+    t.setLocalScale({0, 1}); // singular: no local point, no crash
     EXPECT_FALSE(t.screenPointToLocal({10, 10}).has_value());
     EXPECT_FALSE(t.containsScreenPoint({10, 10}));
 }
@@ -143,7 +155,7 @@ TEST_F(Transform, SetParentKeepsLocalLayoutOrWorldPlacement) {
     GameObject* a = make("a");
     a->transform().setAnchoredPosition({10, 10});
 
-    a->setParent(p);  // default: local values stay, so the world position moves
+    a->setParent(p); // default: local values stay, so the world position moves
     EXPECT_VEC_NEAR(a->transform().anchoredPosition(), (Vec2f{10, 10}));
     a->setParent(nullptr);
 
@@ -163,11 +175,9 @@ struct ScalerCase {
 
 TEST_F(Transform, RootCanvasMapsCanvasUnitsToScreenPixels) {
     const ScalerCase cases[] = {
-        {{1080, 1920}, 0.5f, 1.0f},
-        {{540, 960}, 0.5f, 0.5f},
-        {{2160, 1920}, 0.0f, 2.0f},   // match width
-        {{2160, 1920}, 1.0f, 1.0f},   // match height
-        {{2160, 960}, 0.5f, 1.0f},    // twice as wide, half as tall: log-average
+        {{1080, 1920}, 0.5f, 1.0f}, {{540, 960}, 0.5f, 0.5f}, {{2160, 1920}, 0.0f, 2.0f}, // match width
+        {{2160, 1920}, 1.0f, 1.0f},                                                       // match height
+        {{2160, 960}, 0.5f, 1.0f}, // twice as wide, half as tall: log-average
     };
     GameObject* root = make("Canvas");
     auto* canvas = root->addComponent<Canvas>();
@@ -183,7 +193,7 @@ TEST_F(Transform, RootCanvasMapsCanvasUnitsToScreenPixels) {
         auto c = full->transform().worldCorners();
         EXPECT_VEC_NEAR(c[0], (Vec2f{0, 0}));
         EXPECT_VEC_NEAR(c[2], k.screen);
-        EXPECT_VEC_NEAR(full->transform().size(), k.screen / k.expectedScale);  // canvas units
+        EXPECT_VEC_NEAR(full->transform().size(), k.screen / k.expectedScale); // canvas units
     }
 }
 

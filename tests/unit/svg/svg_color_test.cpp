@@ -22,7 +22,8 @@ TEST(SvgColor, EveryByteOfEveryChannelSurvivesTheRoundTrip) {
     auto channels = [](int v) { return std::array<int, 3>{v, 255 - v, (v * 7 + 3) % 256}; };
     for (int v = 0; v < 256; ++v) {
         auto c = channels(v);
-        body += "<rect x='" + std::to_string(v) + "' width='1' height='1' fill='" + hex(c[0], c[1], c[2]) + "'/>";
+        body +=
+            "<rect x='" + std::to_string(v) + "' width='1' height='1' fill='" + hex(c[0], c[1], c[2]) + "'/>";
     }
     auto geometries = svgtest::tessellate(wrap(body, "width='256' height='1'"));
     ASSERT_EQ(geometries.size(), 256u);
@@ -45,10 +46,11 @@ struct ColorCase {
 class SvgColorForms : public ::testing::TestWithParam<ColorCase> {};
 
 TEST_P(SvgColorForms, ParseToTheExpectedBytes) {
-    auto scene = plat::parseSvg(wrap(std::string("<defs><radialGradient id='grad'><stop stop-color='#fe0000'/>"
-                                                 "<stop stop-color='#00ff00'/></radialGradient></defs>"
-                                                 "<rect width='10' height='10' ") +
-                                     GetParam().attributes + "/>"));
+    auto scene =
+        plat::parseSvg(wrap(std::string("<defs><radialGradient id='grad'><stop stop-color='#fe0000'/>"
+                                        "<stop stop-color='#00ff00'/></radialGradient></defs>"
+                                        "<rect width='10' height='10' ") +
+                            GetParam().attributes + "/>"));
     ASSERT_TRUE(scene);
     ASSERT_EQ(scene->shapes.size(), 1u);
     ASSERT_TRUE(scene->shapes[0].fill);
@@ -57,7 +59,7 @@ TEST_P(SvgColorForms, ParseToTheExpectedBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Forms, SvgColorForms,
-    ::testing::Values(ColorCase{"", {0, 0, 0, 255}},  // no fill attribute: black
+    ::testing::Values(ColorCase{"", {0, 0, 0, 255}}, // no fill attribute: black
                       ColorCase{"fill='#f80'", {255, 136, 0, 255}},
                       ColorCase{"fill='#0A0B0C'", {10, 11, 12, 255}},
                       ColorCase{"fill='rgb(10, 20, 30)'", {10, 20, 30, 255}},
@@ -74,15 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
                       ColorCase{"fill='bogus' style='fill: #010203'", {1, 2, 3, 255}}));
 
 TEST(SvgColor, InheritanceNoneAndGradientAverage) {
-    auto scene = plat::parseSvg(wrap(
-        "<defs><linearGradient id='g'><stop offset='0' stop-color='#ff0000'/>"
-        "<stop offset='1' style='stop-color:#00ff00'/></linearGradient>"
-        "<linearGradient id='h' xlink:href='#g'/></defs>"
-        "<g fill='#336699' stroke='#000' stroke-width='3' opacity='0.5'>"
-        "  <rect width='1' height='1'/>"
-        "  <rect width='1' height='1' fill='none' stroke='url(#h)'/>"
-        "  <g opacity='0.5'><rect width='1' height='1' stroke='none'/></g>"
-        "</g>"));
+    auto scene = plat::parseSvg(wrap("<defs><linearGradient id='g'><stop offset='0' stop-color='#ff0000'/>"
+                                     "<stop offset='1' style='stop-color:#00ff00'/></linearGradient>"
+                                     "<linearGradient id='h' xlink:href='#g'/></defs>"
+                                     "<g fill='#336699' stroke='#000' stroke-width='3' opacity='0.5'>"
+                                     "  <rect width='1' height='1'/>"
+                                     "  <rect width='1' height='1' fill='none' stroke='url(#h)'/>"
+                                     "  <g opacity='0.5'><rect width='1' height='1' stroke='none'/></g>"
+                                     "</g>"));
     ASSERT_TRUE(scene);
     ASSERT_EQ(scene->shapes.size(), 3u);
     const auto& s = scene->shapes;
@@ -94,7 +95,7 @@ TEST(SvgColor, InheritanceNoneAndGradientAverage) {
     EXPECT_EQ(plat::toColor32(s[1].stroke->color), (plat::Color32{127, 127, 0, 127}));
     ASSERT_TRUE(s[2].fill);
     EXPECT_FALSE(s[2].stroke);
-    EXPECT_EQ(plat::toColor32(s[2].fill->color).a, 63);  // opacities multiply down the tree
+    EXPECT_EQ(plat::toColor32(s[2].fill->color).a, 63); // opacities multiply down the tree
 }
 
 } // namespace

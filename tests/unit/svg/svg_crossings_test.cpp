@@ -45,7 +45,7 @@ TEST(SvgCrossings, AFoldedTranslucentStrokeIsDrawnAsOverlappingPieces) {
     plat::Rectf box = svgtest::bounds(g);
     EXPECT_GT(box.height, 400 + 2 * 19);
     EXPECT_GE(box.width, 10);
-    EXPECT_GT(svgtest::triangleArea(g), svgtest::coveredArea(g, box, 0.5));  // overlaps kept
+    EXPECT_GT(svgtest::triangleArea(g), svgtest::coveredArea(g, box, 0.5)); // overlaps kept
 }
 
 TEST(SvgCrossings, AMildlyFoldedTranslucentStrokeIsStillUnited) {

@@ -32,7 +32,7 @@ struct AreaCase {
     const char* name;
     std::string body;
     double area;
-    double perimeter;  // of the curved parts, for the flattening allowance
+    double perimeter; // of the curved parts, for the flattening allowance
 };
 
 // A circle as two arcs per turn; sweep 1 and 0 wind opposite ways.
@@ -63,28 +63,38 @@ INSTANTIATE_TEST_SUITE_P(
     Shapes, FillArea,
     ::testing::Values(
         AreaCase{"rect", "<rect x='5' y='5' width='10' height='20'/>", 200, 0},
-        AreaCase{"roundedRect", "<rect x='5' y='5' width='40' height='20' rx='5'/>", kRoundedRect, 2 * kPi * 5},
-        AreaCase{"roundedRectRyOnly", "<rect x='5' y='5' width='40' height='20' ry='5'/>", kRoundedRect, 2 * kPi * 5},
+        AreaCase{"roundedRect", "<rect x='5' y='5' width='40' height='20' rx='5'/>", kRoundedRect,
+                 2 * kPi * 5},
+        AreaCase{"roundedRectRyOnly", "<rect x='5' y='5' width='40' height='20' ry='5'/>", kRoundedRect,
+                 2 * kPi * 5},
         AreaCase{"circle", "<circle cx='50' cy='50' r='40'/>", kPi * 1600, 2 * kPi * 40},
         AreaCase{"ellipse", "<ellipse cx='50' cy='50' rx='40' ry='20'/>", kPi * 800, 2 * kPi * 40},
         AreaCase{"polygon", "<polygon points='0,0 30,0 30,10 0,10'/>", 300, 0},
-        AreaCase{"ringEvenOdd", "<path fill-rule='evenodd' d='" + circlePath(50, 50, 40, 1) + circlePath(50, 50, 20, 1) + "'/>",
+        AreaCase{"ringEvenOdd",
+                 "<path fill-rule='evenodd' d='" + circlePath(50, 50, 40, 1) + circlePath(50, 50, 20, 1) +
+                     "'/>",
                  kPi * 1200, 2 * kPi * 60},
-        AreaCase{"ringNonzeroOppositeWinding", "<path d='" + circlePath(50, 50, 40, 1) + circlePath(50, 50, 20, 0) + "'/>",
-                 kPi * 1200, 2 * kPi * 60},
-        AreaCase{"nonzeroSameWindingFillsHole", "<path d='" + circlePath(50, 50, 40, 1) + circlePath(50, 50, 20, 1) + "'/>",
-                 kPi * 1600, 2 * kPi * 40},
+        AreaCase{"ringNonzeroOppositeWinding",
+                 "<path d='" + circlePath(50, 50, 40, 1) + circlePath(50, 50, 20, 0) + "'/>", kPi * 1200,
+                 2 * kPi * 60},
+        AreaCase{"nonzeroSameWindingFillsHole",
+                 "<path d='" + circlePath(50, 50, 40, 1) + circlePath(50, 50, 20, 1) + "'/>", kPi * 1600,
+                 2 * kPi * 40},
         AreaCase{"starNonzero", pentagram("nonzero"), kStarOutline, 0},
         AreaCase{"starEvenOdd", pentagram("evenodd"), kStarOutline - kStarPentagon, 0},
         AreaCase{"bowTieSelfIntersecting", "<path d='M0 0 L20 20 L20 0 L0 20 Z'/>", 200, 0},
         AreaCase{"degenerateSegments", "<path d='M0 0 L0 0 L10 0 L10 0 L10 10 L10 10 L0 10 Z'/>", 100, 0},
-        AreaCase{"rotated", "<rect x='35' y='45' width='30' height='10' transform='rotate(30 50 50)'/>", 300, 0},
+        AreaCase{"rotated", "<rect x='35' y='45' width='30' height='10' transform='rotate(30 50 50)'/>", 300,
+                 0},
         AreaCase{"skewX", "<rect width='20' height='10' transform='skewX(30)'/>", 200, 0},
         AreaCase{"skewY", "<rect width='20' height='10' transform='skewY(-40)'/>", 200, 0},
         AreaCase{"matrix", "<rect width='10' height='10' transform='matrix(2 0 0 3 5 5)'/>", 600, 0},
-        AreaCase{"transformList", "<rect width='10' height='10' transform='translate(50,50) scale(2) rotate(45)'/>", 400, 0},
-        AreaCase{"scaledCircle", "<g transform='scale(2)'><circle cx='20' cy='20' r='10'/></g>", kPi * 400, 2 * kPi * 20},
-        AreaCase{"skewedCircle", "<circle cx='20' cy='20' r='10' transform='skewX(45)'/>", kPi * 100, 2 * kPi * 20},
+        AreaCase{"transformList",
+                 "<rect width='10' height='10' transform='translate(50,50) scale(2) rotate(45)'/>", 400, 0},
+        AreaCase{"scaledCircle", "<g transform='scale(2)'><circle cx='20' cy='20' r='10'/></g>", kPi * 400,
+                 2 * kPi * 20},
+        AreaCase{"skewedCircle", "<circle cx='20' cy='20' r='10' transform='skewX(45)'/>", kPi * 100,
+                 2 * kPi * 20},
         AreaCase{"semicircleArc", "<path d='M10 50 A40 40 0 0 1 90 50 Z'/>", kPi * 800, kPi * 40},
         AreaCase{"arcRadiiTooSmallGrow", "<path d='M10 50 A1 1 0 0 1 90 50 Z'/>", kPi * 800, kPi * 40},
         AreaCase{"arcCompactFlags", "<path d='M10 50a40 40 0 1180 0z'/>", kPi * 800, kPi * 40},
@@ -94,9 +104,12 @@ INSTANTIATE_TEST_SUITE_P(
         AreaCase{"numberForms", "<path d='M0-0h1e1v.1e2H0.0.0z'/>", 100, 0},
         AreaCase{"numbersRunTogether", "<path d='M0 0L10 0L10 10L.5.5z'/>", 50, 0},
         AreaCase{"negativeExponent", "<path d='M0 0H1e1V10H1e-3z'/>", 99.995, 0},
-        AreaCase{"useWithOffset", "<defs><rect id='r' width='10' height='5'/></defs><use href='#r' x='20' y='20'/>", 50, 0},
-        AreaCase{"symbolViewBox", "<defs><symbol id='s' viewBox='0 0 10 10'><rect width='10' height='10'/></symbol></defs>"
-                                  "<use xlink:href='#s' width='30' height='30'/>", 900, 0},
+        AreaCase{"useWithOffset",
+                 "<defs><rect id='r' width='10' height='5'/></defs><use href='#r' x='20' y='20'/>", 50, 0},
+        AreaCase{"symbolViewBox",
+                 "<defs><symbol id='s' viewBox='0 0 10 10'><rect width='10' height='10'/></symbol></defs>"
+                 "<use xlink:href='#s' width='30' height='30'/>",
+                 900, 0},
         AreaCase{"quadratic", "<path d='M0 0 Q20 40 40 0 Z'/>", 2.0 / 3 * 40 * 20, 60},
         AreaCase{"cubic", "<path d='M0 0 C0 40 40 40 40 0 Z'/>", 960, 120}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -110,7 +123,7 @@ TEST(FillArea, ShorthandAndRelativeCommandsMatchLongForms) {
     const Pair pairs[] = {
         {"M10 50 C10 10 40 10 50 50 S90 90 90 50 Z", "M10 50 C10 10 40 10 50 50 C60 90 90 90 90 50 Z"},
         {"M10 50 Q30 10 50 50 T90 50 Z", "M10 50 Q30 10 50 50 Q70 90 90 50 Z"},
-        {"M10 50 Q30 10 50 50 70 90 90 50 Z", "M10 50 Q30 10 50 50 Q70 90 90 50 Z"},  // implicit repeat
+        {"M10 50 Q30 10 50 50 70 90 90 50 Z", "M10 50 Q30 10 50 50 Q70 90 90 50 Z"}, // implicit repeat
         {"m10 50 c0-40 30-40 40 0 s40 40 40 0 z", "M10 50 C10 10 40 10 50 50 C60 90 90 90 90 50 Z"},
         {"M10 50 h80 v20 h-80 z", "M10 50 H90 V70 H10 Z"},
         {"M10 50 a40 40 0 0 1 80 0 z", "M10 50 A40 40 0 0 1 90 50 Z"},

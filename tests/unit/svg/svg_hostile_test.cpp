@@ -39,7 +39,7 @@ std::string useBomb(int levels) {
 struct HostileCase {
     const char* name;
     std::string svg;
-    const char* message;  // part of the logged error
+    const char* message; // part of the logged error
 };
 
 class HostileSvg : public ::testing::TestWithParam<HostileCase> {};
@@ -53,14 +53,17 @@ TEST_P(HostileSvg, FailsWithAClearMessage) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, HostileSvg,
     ::testing::Values(
-        HostileCase{"unclosedTag", "<svg><rect width='1'></svg>", "malformed XML: Start-end tags mismatch at offset"},
+        HostileCase{"unclosedTag", "<svg><rect width='1'></svg>",
+                    "malformed XML: Start-end tags mismatch at offset"},
         HostileCase{"empty", "", "malformed XML: No document element found at offset 0"},
         HostileCase{"notSvg", "<html><rect/></html>", "not <svg>"},
         HostileCase{"deepNesting", nested(150000), "nested deeper than 100"},
         HostileCase{"useCycle",
-                    wrap("<defs><g id='a'><use href='#b'/></g><g id='b'><use xlink:href='#a'/></g></defs><use href='#a'/>"),
+                    wrap("<defs><g id='a'><use href='#b'/></g><g id='b'><use "
+                         "xlink:href='#a'/></g></defs><use href='#a'/>"),
                     "reference cycle"},
-        HostileCase{"useOfOwnAncestor", wrap("<g id='a'><rect width='1' height='1'/><use href='#a'/></g>"), "own ancestor"},
+        HostileCase{"useOfOwnAncestor", wrap("<g id='a'><rect width='1' height='1'/><use href='#a'/></g>"),
+                    "own ancestor"},
         HostileCase{"useBomb", useBomb(9), "more than 200000 elements"},
         HostileCase{"tooManyElements", wrap(repeat("<g/>", 210000)), "more than 200000 elements"}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -92,7 +95,8 @@ TEST(HostileSvgLimits, SmallerLimitsStopPathsShapesVerticesAndText) {
     // A huge circle at a fine step would need millions of vertices: the budget stops it.
     options = {};
     options.limits.maxVertices = 10000;
-    auto scene = plat::parseSvg(wrap("<circle r='1e6'/><circle r='1e6' fill='none' stroke='#000'/>"), options);
+    auto scene =
+        plat::parseSvg(wrap("<circle r='1e6'/><circle r='1e6' fill='none' stroke='#000'/>"), options);
     ASSERT_TRUE(scene);
     EXPECT_FALSE(plat::tessellateSvg(*scene, {.stepDistance = 1, .samplingStepSize = 0.1f}));
     EXPECT_TRUE(log.contains(plat::LogLevel::Error, "more than 10000 vertices"));
@@ -100,14 +104,14 @@ TEST(HostileSvgLimits, SmallerLimitsStopPathsShapesVerticesAndText) {
 
 TEST(HostileSvgValues, GarbageNumbersAreSkippedWithAWarning) {
     plat::LogCapture log;
-    auto scene = plat::parseSvg(wrap(
-        "<rect width='abc' height='10'/>"                       // no width: not drawn
-        "<rect width='1e999' height='10'/>"                     // overflow: not a number
-        "<rect width='nan' height='10'/>"
-        "<rect width='10' height='10' transform='rotate(x)'/>"  // bad transform: ignored
-        "<path d='M0 0 L10 0 L10 10 Lx 5 L0 10 Z'/>"            // drawn up to the error
-        "<path d='M 0 0 L 1e40 0 L 1e40 1e40 Z'/>"              // beyond float range: stops there
-        "<circle r='5' fill='#zzz' stroke-width='-1'/>"));
+    auto scene =
+        plat::parseSvg(wrap("<rect width='abc' height='10'/>"   // no width: not drawn
+                            "<rect width='1e999' height='10'/>" // overflow: not a number
+                            "<rect width='nan' height='10'/>"
+                            "<rect width='10' height='10' transform='rotate(x)'/>" // bad transform: ignored
+                            "<path d='M0 0 L10 0 L10 10 Lx 5 L0 10 Z'/>"           // drawn up to the error
+                            "<path d='M 0 0 L 1e40 0 L 1e40 1e40 Z'/>" // beyond float range: stops there
+                            "<circle r='5' fill='#zzz' stroke-width='-1'/>"));
     ASSERT_TRUE(scene);
     ASSERT_EQ(scene->shapes.size(), 3u);
     EXPECT_TRUE(log.contains(plat::LogLevel::Warning, "invalid width"));
@@ -124,9 +128,10 @@ TEST(HostileSvgValues, GarbageNumbersAreSkippedWithAWarning) {
 
 TEST(HostileSvgValues, ExtremeButValidGeometryStaysBounded) {
     // Radii and scales far beyond the drawing still give a bounded number of vertices.
-    auto g = svgtest::tessellate(wrap("<circle r='3e38'/><path d='M0 0 C1e30 1e30 -1e30 1e30 0 0'/>"
-                                      "<g transform='scale(1e30)'><rect width='1e30' height='1e30'/></g>"
-                                      "<path d='M0 0 A1e-30 1e-30 0 0 1 1 1 Z' stroke='#000' stroke-width='1e30'/>"));
+    auto g = svgtest::tessellate(
+        wrap("<circle r='3e38'/><path d='M0 0 C1e30 1e30 -1e30 1e30 0 0'/>"
+             "<g transform='scale(1e30)'><rect width='1e30' height='1e30'/></g>"
+             "<path d='M0 0 A1e-30 1e-30 0 0 1 1 1 Z' stroke='#000' stroke-width='1e30'/>"));
     size_t vertices = 0;
     for (const auto& geometry : g)
         vertices += geometry->vertices.size();

@@ -63,7 +63,7 @@ TEST(SvgMesh, RefillAfterAColourChangeRewritesOnlyColours) {
     size_t first = g[0]->vertices.size();
     for (size_t k = 0; k < mesh.colors.size(); ++k) {
         bool inSecond = k >= first && k < first + g[1]->vertices.size();
-        plat::Color32 expected = inSecond ? plat::Color32{12, 34, 56, 255}
+        plat::Color32 expected = inSecond    ? plat::Color32{12, 34, 56, 255}
                                  : k < first ? plat::Color32{255, 0, 0, 255}
                                              : plat::Color32{0, 0, 0, 255};
         EXPECT_EQ(mesh.colors[k], expected) << k;

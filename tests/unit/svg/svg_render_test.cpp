@@ -47,9 +47,11 @@ public:
             return;
         window_ = SDL_CreateWindow("svg", 0, 0, kSize, kSize, SDL_WINDOW_HIDDEN);
         if (window_)
-            renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
+            renderer_ =
+                SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_TARGETTEXTURE);
         if (renderer_)
-            target_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, kSize, kSize);
+            target_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, kSize, kSize);
     }
     ~SdlTarget() {
         if (target_)
@@ -77,12 +79,13 @@ public:
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
         SDL_SetRenderDrawColor(renderer_, 255, 255, 255, 255);
         SDL_RenderClear(renderer_);
-        EXPECT_EQ(SDL_RenderGeometry(renderer_, nullptr, vertices.data(), int(vertices.size()), indices.data(),
-                                     int(indices.size())),
+        EXPECT_EQ(SDL_RenderGeometry(renderer_, nullptr, vertices.data(), int(vertices.size()),
+                                     indices.data(), int(indices.size())),
                   0)
             << SDL_GetError();
         Pixels pixels(size_t(kSize) * kSize * 4);
-        EXPECT_EQ(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), kSize * 4), 0)
+        EXPECT_EQ(SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, pixels.data(), kSize * 4),
+                  0)
             << SDL_GetError();
         SDL_SetRenderTarget(renderer_, nullptr);
         return pixels;
@@ -106,7 +109,8 @@ void cairoPath(cairo_t* cr, const plat::SvgShape& shape) {
                 cur = s.p[0];
                 break;
             case plat::SvgSegment::Kind::Quad: {
-                plat::Vec2f c1 = cur + (s.p[0] - cur) * (2.0f / 3), c2 = s.p[1] + (s.p[0] - s.p[1]) * (2.0f / 3);
+                plat::Vec2f c1 = cur + (s.p[0] - cur) * (2.0f / 3),
+                            c2 = s.p[1] + (s.p[0] - s.p[1]) * (2.0f / 3);
                 cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, s.p[1].x, s.p[1].y);
                 cur = s.p[1];
                 break;
@@ -184,7 +188,9 @@ Pixels drawWithCairo(const plat::SvgScene& scene) {
             uint32_t argb;
             std::memcpy(&argb, data + y * stride + x * 4, 4);
             uint8_t a = argb >> 24;
-            auto unpremultiply = [a](uint32_t v) { return uint8_t(a ? std::min(255u, (v * 255 + a / 2) / a) : 0); };
+            auto unpremultiply = [a](uint32_t v) {
+                return uint8_t(a ? std::min(255u, (v * 255 + a / 2) / a) : 0);
+            };
             uint8_t* o = &out[(size_t(y) * kSize + x) * 4];
             o[0] = unpremultiply((argb >> 16) & 255);
             o[1] = unpremultiply((argb >> 8) & 255);

@@ -13,16 +13,16 @@ constexpr double kPi = std::numbers::pi;
 
 struct StrokeCase {
     const char* name;
-    const char* element;  // a shape with stroke-width 4 and no fill
+    const char* element; // a shape with stroke-width 4 and no fill
     double area;
-    double curved;  // length of round parts, for the flattening allowance
+    double curved; // length of round parts, for the flattening allowance
 };
 
 class StrokeArea : public ::testing::TestWithParam<StrokeCase> {};
 
 std::vector<plat::SvgGeometryPtr> strokeOf(const StrokeCase& c, const char* opacity) {
-    std::string body = std::string("<g fill='none' stroke='#000' stroke-width='4' stroke-opacity='") + opacity + "'>" +
-                       c.element + "</g>";
+    std::string body = std::string("<g fill='none' stroke='#000' stroke-width='4' stroke-opacity='") +
+                       opacity + "'>" + c.element + "</g>";
     return svgtest::tessellate(wrap(body));
 }
 
@@ -37,7 +37,8 @@ TEST_P(StrokeArea, OpaqueStrokeCoversTheArea) {
 TEST_P(StrokeArea, TranslucentStrokeIsAUnionWithoutOverlap) {
     auto g = strokeOf(GetParam(), "0.5");
     ASSERT_EQ(g.size(), 1u) << GetParam().name;
-    EXPECT_NEAR(svgtest::triangleArea(*g[0]), GetParam().area, 0.01 + GetParam().curved / 15) << GetParam().name;
+    EXPECT_NEAR(svgtest::triangleArea(*g[0]), GetParam().area, 0.01 + GetParam().curved / 15)
+        << GetParam().name;
     EXPECT_EQ(plat::toColor32(g[0]->color).a, 127);
 }
 
@@ -53,9 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         StrokeCase{"miterOverLimitBevels", "<path d='M10 10 H30 V30' stroke-miterlimit='1.2'/>", 158, 0},
         StrokeCase{"closedSquare", "<rect x='10' y='10' width='20' height='20'/>", 24 * 24 - 16 * 16, 0},
         StrokeCase{"uTurnRound", "<path d='M10 10 H30 H10' stroke-linejoin='round'/>", 80 + 2 * kPi, 2 * kPi},
-        StrokeCase{"zeroLengthRoundCap", "<path d='M20 20 L20 20' stroke-linecap='round'/>", 4 * kPi, 4 * kPi},
+        StrokeCase{"zeroLengthRoundCap", "<path d='M20 20 L20 20' stroke-linecap='round'/>", 4 * kPi,
+                   4 * kPi},
         StrokeCase{"scaledStroke", "<path d='M5 5 H15' stroke-width='2' transform='scale(2)'/>", 80, 0},
-        StrokeCase{"mirroredMiterJoin", "<path d='M10 10 H30 V30' transform='translate(40 0) scale(-1 1)'/>", 160, 0},
+        StrokeCase{"mirroredMiterJoin", "<path d='M10 10 H30 V30' transform='translate(40 0) scale(-1 1)'/>",
+                   160, 0},
         StrokeCase{"skewedStroke", "<path d='M10 20 H30' transform='skewX(45) translate(-10 0)'/>", 80, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
