@@ -31,7 +31,11 @@ void AdsManager::CallHost(const char* method, bool withArgument, const std::opti
     std::vector<plat::JavaArg> args;
     if (withArgument)
         args.push_back(argument ? plat::JavaArg::string(*argument) : plat::JavaArg::nullString());
-    plat::androidBridge().callStatic(*curJc, method, args, plat::JavaType::voidType());
+    try {
+        plat::androidBridge().callStatic(*curJc, method, args, plat::JavaType::voidType());
+    } catch (const plat::JavaException&) {
+        // Already logged by the bridge; a host that refuses a request must not end the game.
+    }
 }
 
 void AdsManager::AddBannerAds() {

@@ -32,7 +32,7 @@ std::string LocalizationManager::GetLocalizationContent(const std::string& prima
     return row ? row->Get(systemLanguage) : std::string();
 }
 
-std::string LocalizationManager::DeviceLanguageTag() {
+std::string LocalizationManager::DeviceLanguageTag() try {
     plat::AndroidBridge& bridge = plat::androidBridge();
     const std::string localeClass = "java.util.Locale";
     plat::JavaValue locale =
@@ -46,6 +46,8 @@ std::string LocalizationManager::DeviceLanguageTag() {
         return s ? *s : std::string();
     };
     return text("getLanguage") + "-" + text("getCountry");
+} catch (const plat::JavaException&) {
+    return {}; // logged by the bridge; the table's fallback language applies
 }
 
 } // namespace Tintora1

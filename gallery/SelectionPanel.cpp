@@ -317,11 +317,15 @@ void SelectionPanel::GoBack() {
     if (bridge.available()) {
         // The host activity asks the player and ends the app; without an activity the host's
         // own exit does.
-        if (plat::JavaRef activity = bridge.currentActivity()) {
-            bridge.call(activity, "QuitGame", {}, plat::JavaType::voidType());
-            return;
+        try {
+            if (plat::JavaRef activity = bridge.currentActivity()) {
+                bridge.call(activity, "QuitGame", {}, plat::JavaType::voidType());
+                return;
+            }
+        } catch (const plat::JavaException&) {
+            // Logged by the bridge; the host's own exit still ends the app.
         }
-        plat::logWarning("SelectionPanel: no host activity for QuitGame; exiting through DoExit");
+        plat::logWarning("SelectionPanel: QuitGame did not reach the host activity; exiting through DoExit");
         gc->DoExit();
         return;
     }

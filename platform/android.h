@@ -4,9 +4,14 @@
 // java.util.Locale) and helper libraries through this one interface: static and
 // instance method calls with string, number and object arguments and results, static
 // fields, creating objects, running a task on Android's UI thread and the current
-// activity. On Android the JNI bridge serves it (android_jni.cpp, built only there);
-// elsewhere the silent bridge answers every call with nothing; tests install a
-// RecordingAndroidBridge to see the exact calls and to choose the answers.
+// activity. On Android the JNI bridge serves it (android_jni.cpp; on the desktop the same
+// code runs against a JVM the tests start, see android/jni_bridge.h); elsewhere the silent
+// bridge answers every call with nothing; tests install a RecordingAndroidBridge to see the
+// exact calls and to choose the answers.
+//
+// Failures: the JNI bridge logs a missing class, method or field and an exception thrown
+// on the Java side ("Java call failed: ..."), clears the exception and throws JavaException,
+// so that a caller can tell a failed call from a void or null result.
 //
 // Java types: JNI needs each method's exact signature, so every argument and result
 // carries its declared Java type (JavaType): "java.lang.String", "android.content.Context",
@@ -16,11 +21,18 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <variant>
 #include <vector>
 
 namespace plat {
+
+// A failed Java call (already logged by the bridge that throws it).
+class JavaException : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 // A reference to a Java object, kept alive while a handle exists. Empty = Java null.
 class JavaObject {
@@ -80,7 +92,8 @@ public:
     // Whether calls reach Java (only the JNI bridge says yes).
     virtual bool available() const = 0;
 
-    // ClassName.method(args) returning `result`; nothing for void or on failure (logged).
+    // ClassName.method(args) returning `result`; nothing for void. A failure throws
+    // JavaException (the JNI bridge) or answers nothing (the others).
     virtual JavaValue callStatic(const std::string& className, const std::string& method,
                                  const std::vector<JavaArg>& args, const JavaType& result) = 0;
     // object.method(args) returning `result`.
@@ -89,11 +102,13 @@ public:
     // The static field ClassName.field of the given type.
     virtual JavaValue getStaticField(const std::string& className, const std::string& field,
                                      const JavaType& type) = 0;
-    // new ClassName(args); empty on failure (logged).
+    // new ClassName(args); empty off Android.
     virtual JavaRef newObject(const std::string& className, const std::vector<JavaArg>& args) = 0;
     // The activity hosting the app; empty off Android.
     virtual JavaRef currentActivity() = 0;
     // Runs the task on Android's UI thread later (activity.runOnUiThread); dropped off Android.
+    // The task must not throw: it ends on a Java thread, where the bridge logs and drops an
+    // escaping exception.
     virtual void runOnUiThread(std::function<void()> task) = 0;
 };
 

@@ -5,7 +5,7 @@
 namespace plat {
 
 #ifdef __ANDROID__
-std::shared_ptr<AndroidBridge> makeJniAndroidBridge(); // android_jni.cpp
+std::shared_ptr<AndroidBridge> makeSdlJniAndroidBridge(); // android_jni.cpp
 #endif
 
 std::string JavaType::descriptor() const {
@@ -62,7 +62,7 @@ std::shared_ptr<AndroidBridge> currentBridge;
 
 std::shared_ptr<AndroidBridge> defaultBridge() {
 #ifdef __ANDROID__
-    if (auto jni = makeJniAndroidBridge()) {
+    if (auto jni = makeSdlJniAndroidBridge()) {
         return jni;
     }
 #endif
