@@ -83,12 +83,13 @@ std::shared_ptr<AudioClip> AudioClip::fromFile(const std::string& path) {
 }
 
 std::shared_ptr<AudioClip> AudioClip::fromResource(std::string_view path) {
-    const std::optional<std::string> file = Resources::findFile(path, {".ogg", ".wav"});
-    if (!file) {
+    // Read through the resources, which on Android are the APK's assets, not files.
+    const std::optional<std::vector<uint8_t>> bytes = Resources::loadBytes(path, {".ogg", ".wav"});
+    if (!bytes) {
         logError("audio clip resource " + std::string(path) + " not found");
         return std::shared_ptr<AudioClip>(new AudioClip(nullptr, std::string(path)));
     }
-    return fromFile(*file);
+    return fromBytes(*bytes, std::string(path));
 }
 
 AudioClip::~AudioClip() {

@@ -16,6 +16,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#ifdef __ANDROID__
+#include <SDL_system.h>
+#endif
+
 namespace plat::fs {
 
 namespace stdfs = std::filesystem;
@@ -28,6 +32,12 @@ std::string rootPath;
 } // namespace
 
 std::string defaultDataRoot() {
+#ifdef __ANDROID__
+    // The app's private internal storage (Context.getFilesDir()).
+    if (const char* internal = SDL_AndroidGetInternalStoragePath()) {
+        return internal;
+    }
+#endif
     const char* xdg = std::getenv("XDG_DATA_HOME");
     if (xdg && xdg[0] == '/') {
         return std::string(xdg) + "/tintora";

@@ -8,6 +8,10 @@
 
 #include "platform/log.h"
 
+#ifdef __ANDROID__
+#include <SDL_rwops.h>
+#endif
+
 namespace plat {
 namespace {
 
@@ -38,6 +42,30 @@ bool safePath(std::string_view path) {
     return true;
 }
 
+#ifdef __ANDROID__
+// On Android the resources are the APK's assets: SDL_RWFromFile reads a relative path from
+// them (and an absolute one from the file system).
+bool isFile(const std::string& p) {
+    SDL_RWops* file = SDL_RWFromFile(p.c_str(), "rb");
+    if (!file)
+        return false;
+    SDL_RWclose(file);
+    return true;
+}
+
+std::optional<std::string> readWhole(const std::string& path) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (!file)
+        return std::nullopt;
+    std::string data;
+    char buffer[16384];
+    size_t n;
+    while ((n = SDL_RWread(file, buffer, 1, sizeof buffer)) > 0)
+        data.append(buffer, n);
+    SDL_RWclose(file);
+    return data;
+}
+#else
 bool isFile(const std::string& p) {
     std::error_code ec;
     return std::filesystem::is_regular_file(p, ec);
@@ -52,6 +80,7 @@ std::optional<std::string> readWhole(const std::string& file) {
         return std::nullopt;
     return data;
 }
+#endif
 
 } // namespace
 
