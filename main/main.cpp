@@ -6,6 +6,10 @@
 
 #include <iostream>
 
+#ifdef __ANDROID__
+#include <SDL_main.h> // renames main to SDL_main, which SDL's Java activity calls
+#endif
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
