@@ -254,11 +254,10 @@ TEST_F(JniBridgeTest, NoLocalReferenceOutlivesTenThousandCalls) {
 
 TEST_F(JniBridgeTest, WorkerThreadsAttachOnTheirFirstCallAndDetachWhenTheyEnd) {
     setGalleryFolder("/sdcard/Pictures");
-    const int threadsBefore = liveJavaThreads();
     // An object made on this thread is dropped on a worker, and one made there is kept here.
     JavaRef madeHere = bridge().newObject(echo, {JavaArg::string("m"), JavaArg::int32(1)});
     JavaRef madeThere;
-    std::atomic<int> attachedBefore{0}, leftOver{0}, answers{0};
+    std::atomic<int> attachedBefore{0}, leftOver{0}, answers{0}, attachedDuring{0};
     std::vector<std::thread> workers;
     for (int t = 0; t < 4; ++t) {
         workers.emplace_back([&, t, held = t == 0 ? std::move(madeHere) : JavaRef()]() mutable {
@@ -267,6 +266,7 @@ TEST_F(JniBridgeTest, WorkerThreadsAttachOnTheirFirstCallAndDetachWhenTheyEnd) {
                 ++attachedBefore;
             if (galleryFolder() == "/sdcard/Pictures")
                 ++answers;
+            attachedDuring += liveJavaThreads("tintora-native") >= 1;
             LocalRefCounter counter;
             for (int i = 0; i < 500; ++i) {
                 if (galleryFolder() == "/sdcard/Pictures")
@@ -286,7 +286,8 @@ TEST_F(JniBridgeTest, WorkerThreadsAttachOnTheirFirstCallAndDetachWhenTheyEnd) {
     bool alive = true;
     EXPECT_EQ(threadOf("Utils.returnGalleryFolder", &alive), "tintora-native");
     EXPECT_FALSE(alive) << "the worker's Java thread ended with it";
-    EXPECT_EQ(liveJavaThreads(), threadsBefore);
+    EXPECT_EQ(attachedDuring, 4) << "each worker ran as an attached Java thread";
+    EXPECT_EQ(liveJavaThreads("tintora-native"), 0) << "every worker was detached";
     ASSERT_TRUE(madeThere);
     EXPECT_EQ(bridge().call(madeThere, "name", {}, JavaType::string()), JavaValue(std::string("ww")));
 }

@@ -204,19 +204,15 @@ std::string threadOf(const std::string& name, bool* alive) {
     return threadName;
 }
 
-int liveJavaThreads() {
+int liveJavaThreads(const std::string& name) {
     JNIEnv* e = env();
-    jclass management = standIn(e, "java/lang/management/ManagementFactory");
-    jobject bean =
-        e->CallStaticObjectMethod(management, e->GetStaticMethodID(management, "getThreadMXBean",
-                                                                   "()Ljava/lang/management/ThreadMXBean;"));
-    expectNoException(e, "ManagementFactory.getThreadMXBean");
-    jclass beanClass = standIn(e, "java/lang/management/ThreadMXBean");
-    const jint count = e->CallIntMethod(bean, e->GetMethodID(beanClass, "getThreadCount", "()I"));
-    expectNoException(e, "ThreadMXBean.getThreadCount");
-    e->DeleteLocalRef(beanClass);
-    e->DeleteLocalRef(bean);
-    e->DeleteLocalRef(management);
+    jclass calls = standIn(e, "org/plat/standin/Calls");
+    jstring n = plat::newJavaString(e, name);
+    const jint count = e->CallStaticIntMethod(
+        calls, e->GetStaticMethodID(calls, "liveThreadsNamed", "(Ljava/lang/String;)I"), n);
+    expectNoException(e, "Calls.liveThreadsNamed");
+    e->DeleteLocalRef(n);
+    e->DeleteLocalRef(calls);
     return count;
 }
 

@@ -43,8 +43,8 @@ void setGalleryFolder(const std::string& path);
 void drainUiThread();
 // The name of the Java thread that made the latest call of `name`, and whether it still runs.
 std::string threadOf(const std::string& name, bool* alive = nullptr);
-// Java's count of live threads.
-int liveJavaThreads();
+// How many live Java threads have that name.
+int liveJavaThreads(const std::string& name);
 // Sets java.util.Locale's default (language, country).
 void setDefaultLocale(const std::string& language, const std::string& country);
 

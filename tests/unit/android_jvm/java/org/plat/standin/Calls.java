@@ -51,6 +51,17 @@ public final class Calls {
         return threads.get(name);
     }
 
+    /** How many live Java threads have that name. */
+    public static int liveThreadsNamed(String name) {
+        int n = 0;
+        for (Thread t : Thread.getAllStackTraces().keySet()) {
+            if (t.isAlive() && t.getName().equals(name)) {
+                ++n;
+            }
+        }
+        return n;
+    }
+
     public static synchronized void reset() {
         lines.clear();
         threads.clear();
