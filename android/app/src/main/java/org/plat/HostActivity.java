@@ -20,7 +20,8 @@ import org.libsdl.app.SDLActivity;
  */
 public class HostActivity extends SDLActivity {
     private static final String TAG = "Tintora";
-    private static HostActivity current;
+    // Set on the UI thread, read on the game's thread.
+    private static volatile HostActivity current;
 
     @Override
     protected String[] getLibraries() {
