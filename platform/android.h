@@ -164,6 +164,10 @@ public:
     // other results are nothing.
     void answer(const std::string& className, const std::string& member, JavaValue value);
 
+    // Later calls of className.member (as for answer) are recorded, then fail as the JNI
+    // bridge fails: logged and thrown as JavaException(reason).
+    void fail(const std::string& className, const std::string& member, std::string reason);
+
     // Whether runOnUiThread runs its task at once (default) or keeps it for runUiTasks().
     void setRunUiTasksAtOnce(bool atOnce) { runAtOnce_ = atOnce; }
     // Runs the kept UI-thread tasks; returns how many ran.
@@ -196,6 +200,11 @@ private:
     };
     std::vector<Call> calls_;
     std::vector<Answer> answers_;
+    struct Failure {
+        std::string className, member, reason;
+    };
+    std::vector<Failure> failures_;
+    void failIfTold(const std::string& className, const std::string& member) const;
     std::vector<std::function<void()>> uiTasks_;
     JavaRef activity_;
     bool runAtOnce_ = true;

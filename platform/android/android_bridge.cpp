@@ -1,5 +1,7 @@
 #include "platform/android.h"
 
+#include "platform/log.h"
+
 #include <mutex>
 
 namespace plat {
@@ -109,8 +111,23 @@ void RecordingAndroidBridge::answer(const std::string& className, const std::str
     answers_.push_back({className, member, std::move(value)});
 }
 
+void RecordingAndroidBridge::fail(const std::string& className, const std::string& member,
+                                  std::string reason) {
+    failures_.push_back({className, member, std::move(reason)});
+}
+
+void RecordingAndroidBridge::failIfTold(const std::string& className, const std::string& member) const {
+    for (auto it = failures_.rbegin(); it != failures_.rend(); ++it) {
+        if ((it->className == "*" || it->className == className) && it->member == member) {
+            logError("Java call failed: " + className + "." + member + ": " + it->reason);
+            throw JavaException(className + "." + member + ": " + it->reason);
+        }
+    }
+}
+
 JavaValue RecordingAndroidBridge::answerFor(const std::string& className, const std::string& member,
                                             const JavaType& result) {
+    failIfTold(className, member);
     // The latest matching answer wins, so a test can change its mind.
     for (auto it = answers_.rbegin(); it != answers_.rend(); ++it) {
         if ((it->className == "*" || it->className == className) && it->member == member) {

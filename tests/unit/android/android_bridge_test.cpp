@@ -1,4 +1,5 @@
 #include "platform/android.h"
+#include "platform/log.h"
 
 #include <gtest/gtest.h>
 
@@ -65,6 +66,21 @@ TEST(RecordingAndroidBridge, FieldsObjectsAndUiThreadTasks) {
                                       "call android.content.Intent#1.putExtra(\"k\", null, 3, true)",
                                       "runOnUiThread",
                                   }));
+}
+
+TEST(RecordingAndroidBridge, FailsAsTheJniBridgeDoesWhenTold) {
+    plat::RecordingAndroidBridge bridge;
+    plat::LogCapture log;
+    bridge.fail("*", "QuitGame", "activity finishing");
+    const plat::JavaRef activity = bridge.currentActivity();
+    EXPECT_THROW(bridge.call(activity, "QuitGame", {}, JavaType::voidType()), plat::JavaException);
+    EXPECT_TRUE(log.contains(plat::LogLevel::Error,
+                             "Java call failed: android.app.Activity.QuitGame: activity finishing"));
+    // The failed call is recorded; other members are not affected.
+    EXPECT_NO_THROW(bridge.call(activity, "finish", {}, JavaType::voidType()));
+    EXPECT_EQ(bridge.callLines(),
+              (std::vector<std::string>{"currentActivity", "call android.app.Activity#1.QuitGame()",
+                                        "call android.app.Activity#1.finish()"}));
 }
 
 TEST(SilentAndroidBridge, IsTheDefaultOffAndroidAndAnswersNothing) {

@@ -52,6 +52,17 @@ TEST_F(GalleryScreen, BackKeyClosesTheOpenPopupOnlyWaitsForTheLoadingIndicatorAn
     EXPECT_EQ(hostCalls("DoExit"), 0u);
 }
 
+TEST_F(GalleryScreen, BackKeyExitsThroughTheHostWhenQuitGameFails) {
+    start(Transport::File);
+    ASSERT_TRUE(settle());
+    bridge().fail("*", "QuitGame", "activity is finishing");
+    app().log().clear();
+    app().pressKey(plat::Key::Back);
+    EXPECT_EQ(quitGameCalls(bridge()), 1u);
+    EXPECT_EQ(hostCalls("DoExit"), 1u) << "the host's own exit still ends the app";
+    EXPECT_TRUE(app().log().contains(plat::LogLevel::Error, "activity is finishing"));
+}
+
 TEST_F(GalleryScreen, BackKeyClosesAnOpenOverlayBeforeItQuits) {
     privacyAccepted_ = false; // the notice is up at the first start
     start(Transport::File);
