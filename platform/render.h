@@ -201,8 +201,15 @@ public:
     bool readPixels(PixelRect screen, Image& out);
     // Reads one screen pixel (from the bottom-left) of this frame's drawing.
     Color32 readPixel(int x, int y);
-    // Shows the frame (windowed) or finishes it (headless).
+    // Shows the frame (windowed) or finishes it (headless). Never lets the GPU fall more than
+    // one frame behind: before returning it waits for the frame before this one to finish
+    // drawing, so at most two frames are in flight when the next one starts.
     void present();
+    // How present() bounds the frames in flight: "fence" (GL sync objects), "finish" (glFinish
+    // where the context has no fences) or "none" (no GL context current at present time).
+    const char* frameWait() const { return frameWait_; }
+    // Presented frames the GPU may still be drawing (fenced; at most one after present()).
+    int framesInFlight() const { return static_cast<int>(fences_.size()); }
 
     // Triangles drawn since beginFrame (for benchmarks and tests).
     int trianglesThisFrame() const { return triangles_; }
@@ -224,8 +231,17 @@ private:
     std::vector<float> xy_, uv_;
     std::vector<int> colorsScratch_;
     int triangles_ = 0;
+    // GL fence of each frame still drawing, oldest first (opaque GLsync handles).
+    std::vector<void*> fences_;
+    const char* frameWait_ = "none";
+    // GL entry points for the wait, looked up when the renderer is made; null when missing.
+    void* (*glFenceSync_)(unsigned, unsigned) = nullptr;
+    unsigned (*glClientWaitSync_)(void*, unsigned, uint64_t) = nullptr;
+    void (*glDeleteSync_)(void*) = nullptr;
+    void (*glFinish_)() = nullptr;
 
     void applyClip();
+    void boundFramesInFlight();
 };
 
 // ---------------------------------------------------------------------------------------------

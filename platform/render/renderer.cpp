@@ -3,7 +3,9 @@
 
 #include <SDL.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string_view>
 
 namespace plat {
 
@@ -31,6 +33,34 @@ int pickRenderDriver() {
         }
     }
     return -1;
+}
+
+// GL sync constants (GL 3.2, GLES 3.0, ARB_sync), spelled out so no GL header is needed.
+constexpr unsigned glSyncGpuCommandsComplete = 0x9117;
+constexpr unsigned glSyncFlushCommandsBit = 0x1;
+constexpr unsigned glTimeoutExpired = 0x911B;
+constexpr unsigned glWaitFailed = 0x911D;
+constexpr unsigned glVersion = 0x1F02;
+
+// Whether the current context has sync objects: desktop GL 3.2+, GLES 3.0+, or ARB_sync.
+bool contextHasFences() {
+    using GetString = const unsigned char* (*)(unsigned);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    const char* version = getString ? reinterpret_cast<const char*>(getString(glVersion)) : nullptr;
+    if (!version)
+        return false;
+    std::string_view v(version);
+    const bool es = v.starts_with("OpenGL ES");
+    if (es)
+        v.remove_prefix(v.find_first_of("0123456789") == std::string_view::npos
+                            ? v.size()
+                            : v.find_first_of("0123456789"));
+    int major = 0, minor = 0;
+    if (std::sscanf(std::string(v).c_str(), "%d.%d", &major, &minor) < 1)
+        return false;
+    if (es ? major >= 3 : (major > 3 || (major == 3 && minor >= 2)))
+        return true;
+    return SDL_GL_ExtensionSupported("GL_ARB_sync") == SDL_TRUE;
 }
 
 std::vector<Renderer*>& liveRenderers() {
@@ -89,14 +119,31 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
         return nullptr;
     }
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
+    // The renderer's context is current right after creation: look up the wait's entry points.
+    r->glFinish_ = reinterpret_cast<void (*)()>(SDL_GL_GetProcAddress("glFinish"));
+    if (contextHasFences()) {
+        r->glFenceSync_ =
+            reinterpret_cast<void* (*)(unsigned, unsigned)>(SDL_GL_GetProcAddress("glFenceSync"));
+        r->glClientWaitSync_ = reinterpret_cast<unsigned (*)(void*, unsigned, uint64_t)>(
+            SDL_GL_GetProcAddress("glClientWaitSync"));
+        r->glDeleteSync_ = reinterpret_cast<void (*)(void*)>(SDL_GL_GetProcAddress("glDeleteSync"));
+        if (!r->glFenceSync_ || !r->glClientWaitSync_ || !r->glDeleteSync_)
+            r->glFenceSync_ = nullptr;
+    }
+    r->frameWait_ = r->glFenceSync_ ? "fence" : r->glFinish_ ? "finish" : "none";
     liveRenderers().push_back(r.get());
     logInfo("renderer: " + r->driverName() + " " + std::to_string(r->width()) + "x" +
-            std::to_string(r->height()) + (options.headless ? " (headless)" : ""));
+            std::to_string(r->height()) + (options.headless ? " (headless)" : "") + ", frames bounded by " +
+            r->frameWait_);
     return r;
 }
 
 Renderer::~Renderer() {
     std::erase(liveRenderers(), this);
+    if (window_ && SDL_GL_GetCurrentWindow() == window_ && glDeleteSync_)
+        for (void* fence : fences_)
+            glDeleteSync_(fence);
+    fences_.clear();
     // Copy first: releaseGpu() removes each texture from the set.
     std::vector<Texture*> live(textures_.begin(), textures_.end());
     for (Texture* t : live)
@@ -258,6 +305,38 @@ Color32 Renderer::readPixel(int x, int y) {
 
 void Renderer::present() {
     SDL_RenderPresent(renderer_);
+    boundFramesInFlight();
+}
+
+void Renderer::boundFramesInFlight() {
+    // SDL_RenderPresent never waits for the GPU: on a software rasteriser every frame queued
+    // behind it holds its command buffers, so memory grows and a later readback or upload stalls
+    // for seconds while the backlog draws. The wait needs this renderer's context, which SDL
+    // leaves current after presenting; if another renderer's is current, skip this frame.
+    if (SDL_GL_GetCurrentWindow() != window_ || !SDL_GL_GetCurrentContext())
+        return;
+    if (!glFenceSync_) {
+        if (glFinish_)
+            glFinish_();
+        return;
+    }
+    if (void* fence = glFenceSync_(glSyncGpuCommandsComplete, 0))
+        fences_.push_back(fence);
+    // Keep only this frame in flight, so the next frame to start is at most the second.
+    while (fences_.size() > 1) {
+        void* oldest = fences_.front();
+        unsigned rc = glWaitFailed;
+        // Bounded waits: a lost context must not hang the game; ten seconds is far beyond a frame.
+        for (int tries = 0; tries < 10; ++tries) {
+            rc = glClientWaitSync_(oldest, glSyncFlushCommandsBit, 1'000'000'000ull);
+            if (rc != glTimeoutExpired)
+                break;
+        }
+        if (rc == glWaitFailed || rc == glTimeoutExpired)
+            logWarning("renderer: waiting for an earlier frame failed; going on without it");
+        glDeleteSync_(oldest);
+        fences_.erase(fences_.begin());
+    }
 }
 
 } // namespace plat

@@ -213,3 +213,23 @@ TEST(RendererLifetime, TexturesOutliveTheirRenderer) {
 }
 
 } // namespace
+
+namespace {
+
+// A headless target on a software rasteriser queues every presented frame unless present()
+// waits: the backlog grows without bound and a readback stalls behind it.
+TEST_F(RendererDraw, PresentKeepsAtMostOneEarlierFrameDrawing) {
+    EXPECT_STRNE(r().frameWait(), "none");
+    for (int frame = 0; frame < 12; ++frame) {
+        r().beginFrame({0, 0, 0, 255});
+        for (int layer = 0; layer < 8; ++layer)
+            r().drawQuad(Affine2::identity(), {0, 0, float(kSize), float(kSize)}, {255, 0, 0, 128}, nullptr);
+        r().present();
+        EXPECT_LE(r().framesInFlight(), 1) << "frame " << frame;
+    }
+    r().beginFrame({0, 0, 0, 255});
+    r().drawQuad(Affine2::identity(), {0, 0, 20, 20}, kGreen, nullptr);
+    EXPECT_TRUE(near(r().readPixel(5, 5), kGreen));
+}
+
+} // namespace
