@@ -44,24 +44,14 @@ void GamePanel::DoColor() {
                 q->Geom->color = plat::toColorF(q->PartColor);
             RefillGroup(static_cast<size_t>(std::floor(static_cast<float>(q->GeomIndex) / ShapesPerGroup)));
         } else if (q->PixelsVectors) {
-            int x0 = BoardSize, y0 = BoardSize, x1 = -1, y1 = -1;
-            for (const Vec2& p : *q->PixelsVectors) {
-                if (p.x < 0 || p.y < 0 || p.x >= info.TexWidth || p.y >= info.TexHeight)
-                    continue;
-                uint8_t* px =
-                    &pixels_Coloring[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * info.TexWidth) *
-                                     4];
-                px[0] = selectedColor.r;
-                px[1] = selectedColor.g;
-                px[2] = selectedColor.b;
-                px[3] = selectedColor.a;
-                x0 = std::min(x0, p.x);
-                y0 = std::min(y0, p.y);
-                x1 = std::max(x1, p.x);
-                y1 = std::max(y1, p.y);
-            }
-            if (x1 >= x0)
-                UploadColoring(plat::PixelRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1});
+            auto mask = regionMasks_.find(q);
+            const std::vector<PixelSpan> own =
+                mask == regionMasks_.end() ? SpansOf(*q, BoardSize) : std::vector<PixelSpan>{};
+            const plat::PixelRect touched =
+                PaintSpans(mask == regionMasks_.end() ? own : mask->second.Spans(), pixels_Coloring,
+                           info.TexWidth, info.TexHeight, selectedColor);
+            if (!touched.empty())
+                UploadColoring(touched);
         }
 
         q->isColored = true;

@@ -310,18 +310,8 @@ void GamePanel::RestoreProgress() {
             if (part.Geom)
                 part.Geom->color = plat::toColorF(part.PartColor);
         } else if (part.PixelsVectors) {
-            const plat::Color32 c = part.PartColor;
-            for (const Vec2& p : *part.PixelsVectors) {
-                if (p.x < 0 || p.y < 0 || p.x >= info.TexWidth || p.y >= info.TexHeight)
-                    continue;
-                uint8_t* px =
-                    &pixels_Coloring[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * info.TexWidth) *
-                                     4];
-                px[0] = c.r;
-                px[1] = c.g;
-                px[2] = c.b;
-                px[3] = c.a;
-            }
+            PaintSpans(SpansOf(part, BoardSize), pixels_Coloring, info.TexWidth, info.TexHeight,
+                       part.PartColor);
         }
         part.isColored = true;
         ++coloredPartCount;

@@ -8,11 +8,29 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "model/Part.h"
+#include "platform/render.h"
 
 namespace Tintora1 {
+
+// One run of a region's pixels on a board row: x0 .. x1 - 1 on row y (board pixels).
+struct PixelSpan {
+    int32_t y = 0, x0 = 0, x1 = 0;
+    friend bool operator==(const PixelSpan&, const PixelSpan&) = default;
+};
+
+// The runs of a region's pixel list, in list order (rows from the bottom, each left to
+// right), cut to 0..limit - 1 on both axes. Empty when the list is not decoded.
+std::vector<PixelSpan> SpansOf(const Part& part, int32_t limit = 1024);
+
+// Paints spans of one colour into an RGBA buffer of width × height pixels (rows from the
+// bottom) and returns the rectangle they touched (empty when none). Spans reaching past
+// the buffer are cut to it.
+plat::PixelRect PaintSpans(std::span<const PixelSpan> spans, std::span<uint8_t> rgba, int32_t width,
+                           int32_t height, plat::Color32 color);
 
 class RegionMask {
 public:
@@ -21,6 +39,9 @@ public:
     // and decoded pixel list. The box is cut to 0..limit on both axes: no touched pixel
     // lies beyond, and a broken box cannot make the mask huge.
     explicit RegionMask(const Part& part, int32_t limit = 1024);
+
+    // The region's pixels as row runs (see SpansOf), for filling by rows.
+    const std::vector<PixelSpan>& Spans() const { return spans_; }
 
     // Whether the region's box holds (x, y) and its pixel list contains it.
     bool Contains(int32_t x, int32_t y) const {
@@ -34,6 +55,7 @@ public:
 private:
     int32_t x0_ = 0, y0_ = 0, width_ = 0, height_ = 0;
     std::vector<uint64_t> bits_;
+    std::vector<PixelSpan> spans_;
 };
 
 } // namespace Tintora1

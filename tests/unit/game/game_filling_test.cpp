@@ -2,6 +2,7 @@
 // pieces the search stands on (board ray test, region masks).
 #include "game_fixture.h"
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -233,6 +234,46 @@ TEST(RegionMaskTest, AgreesWithTheBoxAndPixelListEverywhere) {
     empty.PosXMin = 10;
     empty.PosXMax = 5;
     EXPECT_FALSE(Tintora1::RegionMask(empty).Contains(7, 0));
+}
+
+// Filling by row runs paints exactly what writing each listed pixel inside the buffer paints,
+// and reports the rectangle of the painted pixels.
+TEST(RegionMaskTest, SpanFillPaintsExactlyTheListedPixels) {
+    constexpr int W = 64, H = 48;
+    const plat::Color32 colour{10, 20, 30, 255};
+    std::mt19937 rng(11);
+    for (int round = 0; round < 6; ++round) {
+        Part p;
+        std::vector<Vec2> pixels;
+        // Rows from the bottom, left to right, with holes, single pixels, runs reaching past
+        // both side edges and rows above and below the buffer.
+        for (int y = -2; y < H + 2; ++y)
+            for (int x = -3; x < W + 3; ++x)
+                if (rng() % (round + 2) != 0)
+                    pixels.emplace_back(x, y);
+        if (round == 5)
+            std::shuffle(pixels.begin(), pixels.end(), rng); // an unordered list still fills right
+        p.PixelsVectors = pixels;
+        std::vector<uint8_t> want(W * H * 4, 0), got(W * H * 4, 0);
+        int x0 = W, y0 = H, x1 = -1, y1 = -1;
+        for (const Vec2& v : pixels) {
+            if (v.x < 0 || v.y < 0 || v.x >= W || v.y >= H)
+                continue;
+            std::memcpy(&want[(v.x + v.y * W) * 4], &colour, 4);
+            x0 = std::min(x0, v.x), y0 = std::min(y0, v.y), x1 = std::max(x1, v.x), y1 = std::max(y1, v.y);
+        }
+        const std::vector<Tintora1::PixelSpan> spans = Tintora1::SpansOf(p, W);
+        EXPECT_LE(spans.size(), pixels.size());
+        const plat::PixelRect touched = Tintora1::PaintSpans(spans, got, W, H, colour);
+        ASSERT_EQ(got, want) << "round " << round;
+        EXPECT_EQ(touched, (plat::PixelRect{x0, y0, x1 - x0 + 1, y1 - y0 + 1})) << "round " << round;
+    }
+    // No pixels, or a buffer too small for its size: nothing painted, nothing touched.
+    std::vector<uint8_t> small(16, 0);
+    EXPECT_TRUE(Tintora1::PaintSpans({}, small, 2, 2, colour).empty());
+    const Tintora1::PixelSpan one{0, 0, 2};
+    EXPECT_TRUE(Tintora1::PaintSpans({&one, 1}, small, 4, 4, colour).empty());
+    EXPECT_EQ(small, std::vector<uint8_t>(16, 0));
 }
 
 } // namespace
