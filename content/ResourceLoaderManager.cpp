@@ -63,8 +63,9 @@ void writeCache(const std::string& address, std::string_view text) {
     writeCache(address, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
-std::shared_ptr<plat::Texture> textureOf(const plat::FetchRequest& request) {
-    return request.ok() ? plat::Texture::fromImage(request.image()) : nullptr;
+// Takes the decoded pixels over from the request: a 1024² line drawing is not copied again.
+std::shared_ptr<plat::Texture> textureOf(plat::FetchRequest& request) {
+    return request.ok() ? plat::Texture::fromImage(request.takeImage()) : nullptr;
 }
 
 // Waits below are named locals: GCC 12 can free a temporary awaiter (and the request it

@@ -40,6 +40,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -82,6 +83,8 @@ public:
     const std::string& text() const { return body_; }
     // The decoded body when FetchOptions::decodeImage was set (rows from the bottom, RGBA8); empty otherwise.
     const Image& image() const { return image_; }
+    // Hands the decoded body over to the caller (no copy); image() is empty afterwards.
+    Image takeImage() { return std::exchange(image_, Image{}); }
 
 private:
     friend class Fetcher;

@@ -25,7 +25,17 @@ struct Image {
 };
 
 // Decodes PNG bytes to RGBA8 (any PNG colour type). On failure returns false and sets error.
+// out.pixels is reused when it already holds the image's size (no clearing, no extra copy).
 bool decodePng(std::span<const uint8_t> data, Image& out, std::string& error);
+
+// Width and height (pixels) from a PNG's header, without decoding; false and error when the
+// data is not a PNG or the size is over maxPngSide.
+bool readPngSize(std::span<const uint8_t> data, int& width, int& height, std::string& error);
+
+// Decodes PNG bytes as RGBA8 straight into a caller's buffer of exactly width × height × 4
+// bytes, rows from the bottom; the PNG must have that size. False and error otherwise.
+bool decodePngInto(std::span<const uint8_t> data, std::span<uint8_t> rgba, int width, int height,
+                   std::string& error);
 
 // Encodes an RGBA8 or RGB8 image as PNG. On failure returns false and sets error.
 bool encodePng(const Image& image, std::vector<uint8_t>& out, std::string& error);

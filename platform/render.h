@@ -65,6 +65,8 @@ public:
     static std::shared_ptr<Texture> loadPngFile(const std::string& path);
     // A new texture holding a copy of an image (rows from the bottom, 3 or 4 channels).
     static std::shared_ptr<Texture> fromImage(const Image& image);
+    // The same taking over the image's pixel buffer (no copy); the image is left empty.
+    static std::shared_ptr<Texture> fromImage(Image&& image);
 
     int width() const { return width_; }
     int height() const { return height_; }

@@ -30,44 +30,93 @@ void copyFlipped(const uint8_t* from, uint8_t* to, size_t rowBytes, int height) 
     }
 }
 
-} // namespace
-
-bool decodePng(std::span<const uint8_t> data, Image& out, std::string& error) {
+// A decoder positioned after the header, or null with error set.
+Context openDecoder(std::span<const uint8_t> data, spng_ihdr& header, std::string& error) {
     Context ctx(spng_ctx_new(0));
     if (!ctx) {
         error = "PNG decode: out of memory";
-        return false;
+        return nullptr;
     }
     spng_set_image_limits(ctx.get(), maxPngSide, maxPngSide);
     spng_set_chunk_limits(ctx.get(), chunkSizeLimit, chunkCacheLimit);
     int rc = spng_set_png_buffer(ctx.get(), data.data(), data.size());
-    spng_ihdr header{};
-    if (rc == 0) {
+    if (rc == 0)
         rc = spng_get_ihdr(ctx.get(), &header);
-    }
     if (rc != 0) {
         error = rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT
                     ? "PNG decode: image larger than " + std::to_string(maxPngSide) + " pixels on a side"
                     : spngError("PNG decode", rc);
-        return false;
+        return nullptr;
     }
-    size_t size = 0;
-    rc = spng_decoded_image_size(ctx.get(), SPNG_FMT_RGBA8, &size);
-    if (rc != 0) {
+    return ctx;
+}
+
+// Decodes an opened PNG into rgba (its exact RGBA8 size), bottom row first.
+bool decodeOpened(spng_ctx* ctx, const spng_ihdr& header, std::span<uint8_t> rgba, std::string& error) {
+    const size_t rowBytes = static_cast<size_t>(header.width) * 4;
+    const int height = static_cast<int>(header.height);
+    if (header.interlace_method != SPNG_INTERLACE_NONE) {
+        // Interlaced rows arrive in passes: decode whole, then turn the rows over.
+        std::vector<uint8_t> topDown(rgba.size());
+        int rc = spng_decode_image(ctx, topDown.data(), topDown.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
+        if (rc != 0) {
+            error = spngError("PNG decode", rc);
+            return false;
+        }
+        copyFlipped(topDown.data(), rgba.data(), rowBytes, height);
+        return true;
+    }
+    // Row by row, each written straight to its place counted from the bottom.
+    int rc = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
+    for (int y = 0; rc == 0 && y < height; ++y)
+        rc = spng_decode_row(ctx, rgba.data() + static_cast<size_t>(height - 1 - y) * rowBytes, rowBytes);
+    if (rc != 0 && rc != SPNG_EOI) {
         error = spngError("PNG decode", rc);
         return false;
     }
-    std::vector<uint8_t> topDown(size);
-    rc = spng_decode_image(ctx.get(), topDown.data(), topDown.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS);
-    if (rc != 0) {
-        error = spngError("PNG decode", rc);
+    return true;
+}
+
+} // namespace
+
+bool readPngSize(std::span<const uint8_t> data, int& width, int& height, std::string& error) {
+    spng_ihdr header{};
+    if (!openDecoder(data, header, error))
+        return false;
+    width = static_cast<int>(header.width);
+    height = static_cast<int>(header.height);
+    return true;
+}
+
+bool decodePngInto(std::span<const uint8_t> data, std::span<uint8_t> rgba, int width, int height,
+                   std::string& error) {
+    spng_ihdr header{};
+    Context ctx = openDecoder(data, header, error);
+    if (!ctx)
+        return false;
+    if (static_cast<int>(header.width) != width || static_cast<int>(header.height) != height ||
+        rgba.size() != static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+        error = "PNG decode: a " + std::to_string(header.width) + "x" + std::to_string(header.height) +
+                " image does not fit a buffer for " + std::to_string(width) + "x" + std::to_string(height);
+        return false;
+    }
+    return decodeOpened(ctx.get(), header, rgba, error);
+}
+
+bool decodePng(std::span<const uint8_t> data, Image& out, std::string& error) {
+    spng_ihdr header{};
+    Context ctx = openDecoder(data, header, error);
+    if (!ctx)
+        return false;
+    const size_t size = static_cast<size_t>(header.width) * header.height * 4;
+    out.pixels.resize(size);
+    if (!decodeOpened(ctx.get(), header, out.pixels, error)) {
+        out = Image{};
         return false;
     }
     out.width = static_cast<int>(header.width);
     out.height = static_cast<int>(header.height);
     out.channels = 4;
-    out.pixels.resize(size);
-    copyFlipped(topDown.data(), out.pixels.data(), static_cast<size_t>(out.width) * 4, out.height);
     return true;
 }
 

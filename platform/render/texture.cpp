@@ -41,13 +41,18 @@ Texture::~Texture() {
 }
 
 std::shared_ptr<Texture> Texture::fromPng(std::span<const uint8_t> png, std::string_view what) {
-    Image image;
+    // Straight into the texture's own buffer: no intermediate image, no second copy.
     std::string error;
-    if (!decodePng(png, image, error)) {
-        logError("texture: cannot decode PNG " + std::string(what) + ": " + error);
-        return nullptr;
+    int w = 0, h = 0;
+    std::shared_ptr<Texture> texture;
+    if (readPngSize(png, w, h, error)) {
+        texture = std::make_shared<Texture>(w, h, TextureFormat::RGBA32);
+        if (!decodePngInto(png, texture->pixels_, w, h, error))
+            texture.reset();
     }
-    return fromImage(image);
+    if (!texture)
+        logError("texture: cannot decode PNG " + std::string(what) + ": " + error);
+    return texture;
 }
 
 std::shared_ptr<Texture> Texture::loadPngFile(const std::string& path) {
@@ -58,6 +63,20 @@ std::shared_ptr<Texture> Texture::loadPngFile(const std::string& path) {
     }
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     return fromPng(bytes, path);
+}
+
+std::shared_ptr<Texture> Texture::fromImage(Image&& image) {
+    const size_t expected = static_cast<size_t>(std::max(image.width, 0)) * std::max(image.height, 0) *
+                            static_cast<size_t>(image.channels);
+    if ((image.channels != 3 && image.channels != 4) || image.pixels.size() != expected)
+        return fromImage(static_cast<const Image&>(image)); // logs what is wrong
+    auto texture =
+        std::make_shared<Texture>(0, 0, image.channels == 4 ? TextureFormat::RGBA32 : TextureFormat::RGB24);
+    texture->width_ = image.width;
+    texture->height_ = image.height;
+    texture->pixels_ = std::move(image.pixels);
+    image = Image{};
+    return texture;
 }
 
 std::shared_ptr<Texture> Texture::fromImage(const Image& image) {
@@ -159,8 +178,18 @@ bool Texture::loadRawData(std::span<const uint8_t> bytes) {
 }
 
 bool Texture::loadPng(std::span<const uint8_t> png) {
-    Image image;
     std::string error;
+    int w = 0, h = 0;
+    if (format_ == TextureFormat::RGBA32 && readPngSize(png, w, h, error) && w == width_ && h == height_) {
+        // Same size: decode over the pixels in place.
+        if (!decodePngInto(png, pixels_, w, h, error)) {
+            logError("texture: cannot decode PNG: " + error);
+            return false;
+        }
+        apply();
+        return true;
+    }
+    Image image;
     if (!decodePng(png, image, error)) {
         logError("texture: cannot decode PNG: " + error);
         return false;

@@ -37,6 +37,70 @@ TEST(Png, RoundTripKeepsPixelsAndRowOrder) {
     }
 }
 
+// A PNG of an RGBA pattern written by libspng directly, top row first, optionally interlaced.
+std::vector<uint8_t> spngFile(const plat::Image& bottomUp, bool interlaced) {
+    spng_ctx* ctx = spng_ctx_new(SPNG_CTX_ENCODER);
+    spng_set_option(ctx, SPNG_ENCODE_TO_BUFFER, 1);
+    spng_ihdr header{};
+    header.width = static_cast<uint32_t>(bottomUp.width);
+    header.height = static_cast<uint32_t>(bottomUp.height);
+    header.bit_depth = 8;
+    header.color_type = SPNG_COLOR_TYPE_TRUECOLOR_ALPHA;
+    header.interlace_method = interlaced ? SPNG_INTERLACE_ADAM7 : SPNG_INTERLACE_NONE;
+    spng_set_ihdr(ctx, &header);
+    const size_t row = static_cast<size_t>(bottomUp.width) * 4;
+    std::vector<uint8_t> topDown(bottomUp.pixels.size());
+    for (int y = 0; y < bottomUp.height; ++y)
+        std::copy_n(&bottomUp.pixels[(bottomUp.height - 1 - y) * row], row, &topDown[y * row]);
+    std::vector<uint8_t> out;
+    if (spng_encode_image(ctx, topDown.data(), topDown.size(), SPNG_FMT_PNG, SPNG_ENCODE_FINALIZE) == 0) {
+        size_t length = 0;
+        int rc = 0;
+        auto* buffer = static_cast<uint8_t*>(spng_get_png_buffer(ctx, &length, &rc));
+        if (buffer)
+            out.assign(buffer, buffer + length);
+        free(buffer);
+    }
+    spng_ctx_free(ctx);
+    return out;
+}
+
+// Decoding into a caller's buffer: the exact pixels, rows from the bottom, for plain and
+// interlaced files; a buffer of another size is refused untouched; a reused image buffer is
+// overwritten whole.
+TEST(Png, DecodesIntoTheCallersBuffer) {
+    const plat::Image original = pattern(13, 9, 4);
+    for (const bool interlaced : {false, true}) {
+        const std::vector<uint8_t> file = spngFile(original, interlaced);
+        ASSERT_FALSE(file.empty()) << "interlaced " << interlaced;
+        std::string error;
+        int w = 0, h = 0;
+        ASSERT_TRUE(plat::readPngSize(file, w, h, error)) << error;
+        EXPECT_EQ(w, 13);
+        EXPECT_EQ(h, 9);
+        std::vector<uint8_t> buffer(13 * 9 * 4, 0xAB);
+        ASSERT_TRUE(plat::decodePngInto(file, buffer, 13, 9, error)) << error;
+        EXPECT_EQ(buffer, original.pixels) << "interlaced " << interlaced;
+
+        std::vector<uint8_t> small(12 * 9 * 4, 0xAB);
+        EXPECT_FALSE(plat::decodePngInto(file, small, 12, 9, error));
+        EXPECT_NE(error.find("13x9"), std::string::npos) << error;
+        EXPECT_EQ(small, std::vector<uint8_t>(12 * 9 * 4, 0xAB));
+
+        plat::Image reused{13, 9, 4, std::vector<uint8_t>(13 * 9 * 4, 0xCD)};
+        ASSERT_TRUE(plat::decodePng(file, reused, error)) << error;
+        EXPECT_EQ(reused.pixels, original.pixels);
+    }
+    // A file cut short fails cleanly and leaves no half image behind.
+    std::vector<uint8_t> cut = spngFile(original, false);
+    cut.resize(cut.size() - 20);
+    plat::Image image{13, 9, 4, std::vector<uint8_t>(13 * 9 * 4, 1)};
+    std::string error;
+    EXPECT_FALSE(plat::decodePng(cut, image, error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_TRUE(image.empty());
+}
+
 TEST(Png, FileStoresTheTopRowFirst) {
     // Bottom row red, top row blue; libspng itself hands rows out in file order (top first).
     plat::Image image{1, 2, 3, {255, 0, 0, 0, 0, 255}};
