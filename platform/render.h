@@ -300,6 +300,9 @@ bool measureText(std::string_view text, const TextStyle& style, int& width, int&
 TextBlock renderText(std::string_view text, const TextStyle& style);
 // Number of cached text blocks (for tests of cache behaviour).
 size_t textCacheSize();
+// Number of fonts held open (one per file and pixel size; a few at most, the least recently
+// used is closed first).
+size_t openFontCount();
 // Drops every cached text block and font.
 void clearTextCache();
 // Releases cached assets that nothing used since the previous call: text blocks no label

@@ -18,6 +18,16 @@ int pixelCount(double pixels) {
     return pixels >= 65536 ? 65536 : static_cast<int>(pixels);
 }
 
+// Pixel sizes at which zooming labels are rasterised: powers of 2^(1/4), so a label is
+// rasterised again only after its on-screen size changed by a fifth, and in between is drawn
+// scaled down by less than that. Small sizes stay exact: they are cheap and blur most.
+double steppedPixelSize(double wanted) {
+    if (!(wanted > 12))
+        return wanted;
+    const double step = std::ceil(std::log2(wanted) * 4 - 1e-6);
+    return std::round(std::exp2(step / 4));
+}
+
 } // namespace
 
 TextStyle Text::styleFor(float pxPerUnitX, float pxPerUnitY) const {
@@ -49,6 +59,15 @@ void Text::draw(UiDrawContext& ctx) {
     float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
     if (sx < 1e-4f || sy < 1e-4f)
         return;
+    if (rasterSteps_) {
+        // Rasterise at the next step up and let the quad scale the block to the screen size.
+        // The step fixes the scale exactly, so the wrap width cannot jitter by a pixel
+        // between frames of one step and make a second block.
+        const double wanted = double(fontSize_) * sy;
+        const float stepped = static_cast<float>(steppedPixelSize(wanted) / fontSize_);
+        sx = sx == sy ? stepped : static_cast<float>(double(sx) * stepped / sy);
+        sy = stepped;
+    }
     TextBlock block = renderText(text_, styleFor(sx, sy));
     if (!block.texture)
         return;
@@ -100,6 +119,12 @@ void Text::readProperties(const nlohmann::json& p, TemplateContext& ctx) {
             ctx.error("lineSpacing must be a number from 0 to 10");
         else
             lineSpacing_ = p["lineSpacing"].get<float>();
+    }
+    if (p.contains("rasterSteps")) {
+        if (!p["rasterSteps"].is_boolean())
+            ctx.error("rasterSteps must be true or false");
+        else
+            rasterSteps_ = p["rasterSteps"].get<bool>();
     }
     if (p.contains("font")) {
         if (!p["font"].is_string()) {

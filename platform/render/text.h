@@ -2,6 +2,7 @@
 //
 // The font size is in the object's local units; the label is rasterised at the pixel size
 // it has on the screen (so it stays sharp under canvas scaling) and the block is cached.
+// Labels that zoom (rasterSteps) are rasterised at the next of a few size steps instead.
 #pragma once
 
 #include "platform/render/ui_graphic.h"
@@ -28,12 +29,17 @@ public:
     // Font file (a file system path); empty = the default font.
     const std::string& fontPath() const { return fontPath_; }
     void setFontPath(std::string p) { fontPath_ = std::move(p); }
+    // Rasterise in size steps and draw scaled (for labels that zoom with the board): a pinch
+    // then reuses a few rasterised blocks instead of making one per frame and size.
+    bool rasterSteps() const { return rasterSteps_; }
+    void setRasterSteps(bool on) { rasterSteps_ = on; }
 
     void draw(UiDrawContext& ctx) override;
     // Width of the unwrapped text (or the rect width when wrapping) and the height, local units.
     std::optional<Vec2f> preferredSize() const override;
     // Template properties: "text", "fontSize", "alignment" ("UpperLeft" … "LowerRight"),
-    // "wrap" (bool), "lineSpacing", "font" (resource path of a font file), plus Graphic's.
+    // "wrap" (bool), "lineSpacing", "rasterSteps" (bool), "font" (resource path of a font
+    // file), plus Graphic's.
     void readProperties(const nlohmann::json& properties, TemplateContext& ctx) override;
 
 private:
@@ -43,6 +49,7 @@ private:
     bool wrap_ = true;
     float lineSpacing_ = 1;
     std::string fontPath_;
+    bool rasterSteps_ = false;
 
     TextStyle styleFor(float pixelsPerUnitX, float pixelsPerUnitY) const;
 };

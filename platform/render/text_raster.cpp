@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -31,27 +32,47 @@ struct BlockKey {
     }
 };
 
-// A rasterised block and the sweep period in which it was last drawn.
+// A rasterised block, the sweep period in which it was last drawn and the tick of its last use.
 struct CachedBlock {
     TextBlock block;
     uint64_t sweep = 0;
+    uint64_t used = 0;
 };
+
+// An open font and the tick of its last use.
+struct CachedFont {
+    TTF_Font* font = nullptr;
+    uint64_t used = 0;
+};
+
+// Open fonts kept at once: each pixel size is its own TTF_Font with glyph caches, and
+// zooming labels through many sizes must not keep one open per size.
+constexpr size_t maxOpenFonts = 8;
+// Pixel bytes of cached blocks kept at once; beyond, the least recently used half goes.
+constexpr size_t maxBlockBytes = size_t{48} << 20;
+
+size_t blockBytes(const TextBlock& b) {
+    return static_cast<size_t>(b.width) * static_cast<size_t>(b.height) * 4;
+}
 
 // Fonts and rasterised blocks for the whole process; closed at exit so leak checks stay quiet.
 struct TextCache {
     std::string defaultFont;
-    std::map<FontKey, TTF_Font*> fonts;
+    std::map<FontKey, CachedFont> fonts;
     std::map<BlockKey, CachedBlock> blocks;
+    size_t bytes = 0;   // pixel bytes of all cached blocks
     uint64_t sweep = 0; // the current period between two unloadUnusedAssets calls
+    uint64_t tick = 0;  // counts font and block uses, for least-recently-used eviction
     bool ttfStarted = false;
 
     ~TextCache() { clear(); }
 
     void clear() {
         blocks.clear();
-        for (auto& [key, font] : fonts)
-            if (font)
-                TTF_CloseFont(font);
+        bytes = 0;
+        for (auto& [key, cached] : fonts)
+            if (cached.font)
+                TTF_CloseFont(cached.font);
         fonts.clear();
         if (ttfStarted) {
             TTF_Quit();
@@ -68,8 +89,18 @@ struct TextCache {
         size = std::clamp(size, 1, 1024);
         FontKey key{path, size};
         auto it = fonts.find(key);
-        if (it != fonts.end())
-            return it->second;
+        if (it != fonts.end()) {
+            it->second.used = ++tick;
+            return it->second.font;
+        }
+        if (fonts.size() >= maxOpenFonts) {
+            auto oldest = std::min_element(fonts.begin(), fonts.end(), [](const auto& a, const auto& b) {
+                return a.second.used < b.second.used;
+            });
+            if (oldest->second.font)
+                TTF_CloseFont(oldest->second.font);
+            fonts.erase(oldest);
+        }
         if (!ttfStarted) {
             if (TTF_Init() != 0) {
                 logError(std::string("text: cannot start SDL_ttf: ") + TTF_GetError());
@@ -81,8 +112,30 @@ struct TextCache {
         if (!f)
             logError("text: cannot open font " + path + ": " + TTF_GetError());
         // A failed font is remembered too, so a broken path logs once rather than every frame.
-        fonts[key] = f;
+        fonts[key] = CachedFont{f, ++tick};
         return f;
+    }
+
+    void addBlock(BlockKey key, const TextBlock& block) {
+        bytes += blockBytes(block);
+        blocks.emplace(std::move(key), CachedBlock{block, sweep, ++tick});
+        // Bounded: labels change text all the time (percentages, counters) and zoom through sizes.
+        if (blocks.size() <= 2048 && bytes <= maxBlockBytes)
+            return;
+        std::vector<uint64_t> uses;
+        uses.reserve(blocks.size());
+        for (const auto& [k, b] : blocks)
+            uses.push_back(b.used);
+        std::nth_element(uses.begin(), uses.begin() + uses.size() / 2, uses.end());
+        const uint64_t cut = uses[uses.size() / 2];
+        for (auto it = blocks.begin(); it != blocks.end();) {
+            if (it->second.used < cut) {
+                bytes -= blockBytes(it->second.block);
+                it = blocks.erase(it);
+            } else {
+                ++it;
+            }
+        }
     }
 };
 
@@ -271,6 +324,7 @@ TextBlock renderText(std::string_view text, const TextStyle& style) {
     BlockKey key{std::string(text), style};
     if (auto it = c.blocks.find(key); it != c.blocks.end()) {
         it->second.sweep = c.sweep;
+        it->second.used = ++c.tick;
         return it->second.block;
     }
     TTF_Font* font = c.font(style.fontPath, style.pixelSize);
@@ -330,15 +384,19 @@ TextBlock renderText(std::string_view text, const TextStyle& style) {
     block.texture = texture;
     block.width = width;
     block.height = height;
-    // Bounded: labels change text all the time (percentages, counters).
-    if (c.blocks.size() > 2048)
-        c.blocks.clear();
-    c.blocks.emplace(std::move(key), CachedBlock{block, c.sweep});
+    c.addBlock(std::move(key), block);
     return block;
 }
 
 size_t textCacheSize() {
     return cache().blocks.size();
+}
+
+size_t openFontCount() {
+    size_t n = 0;
+    for (const auto& [key, cached] : cache().fonts)
+        n += cached.font != nullptr;
+    return n;
 }
 
 void clearTextCache() {
@@ -350,6 +408,7 @@ size_t unloadUnusedAssets() {
     size_t dropped = 0;
     for (auto it = c.blocks.begin(); it != c.blocks.end();) {
         if (it->second.sweep != c.sweep) {
+            c.bytes -= blockBytes(it->second.block);
             it = c.blocks.erase(it);
             ++dropped;
         } else {

@@ -44,4 +44,37 @@ TEST_F(TextSweep, KeepsBlocksDrawnSinceTheLastSweepAndDropsTheRest) {
     EXPECT_EQ(textCacheSize(), 2u);
 }
 
+// Each pixel size is its own open font: zooming through sizes must not keep them all open,
+// and a closed size opens again with the same metrics.
+TEST_F(TextSweep, OpenFontsAreBoundedAndReopenWhenNeededAgain) {
+    TextStyle s = style();
+    int firstWidth = 0, h = 0;
+    s.pixelSize = 10;
+    ASSERT_TRUE(measureText("12345", s, firstWidth, h));
+    for (int size = 11; size < 60; ++size) {
+        s.pixelSize = size;
+        int w = 0;
+        ASSERT_TRUE(measureText("12345", s, w, h)) << size;
+        EXPECT_LE(openFontCount(), 8u) << size;
+    }
+    s.pixelSize = 10;
+    int again = 0;
+    ASSERT_TRUE(measureText("12345", s, again, h));
+    EXPECT_EQ(again, firstWidth);
+    EXPECT_TRUE(renderText("12345", s).texture);
+}
+
+// Large blocks are bounded by their bytes too; the most recently used ones stay.
+TEST_F(TextSweep, LargeBlocksAreBoundedByBytesKeepingTheRecentOnes) {
+    TextStyle s = style();
+    s.pixelSize = 1000; // "8888" at 1000 px is some 10 MB of pixels
+    std::shared_ptr<Texture> last;
+    for (int i = 0; i < 12; ++i)
+        last = renderText("888" + std::to_string(i % 10) + (i >= 10 ? "x" : ""), s).texture;
+    ASSERT_TRUE(last);
+    EXPECT_LT(textCacheSize(), 12u);
+    EXPECT_GE(textCacheSize(), 1u);
+    EXPECT_EQ(renderText("8881x", s).texture, last) << "the newest block is still cached";
+}
+
 } // namespace

@@ -214,6 +214,45 @@ TEST_F(Draw, TextIsDrawnInsideItsRectInItsColour) {
     EXPECT_EQ(outside, 0);
 }
 
+// A zooming label (a board number during a pinch) reuses a few rasterised sizes and is drawn
+// scaled, yet its ink keeps the size the zoom gives it.
+TEST_F(Draw, SteppedLabelZoomsWithoutRasterisingEveryFrame) {
+    GameObject* c = app.canvas();
+    image("white", c, {1080, 1920}, {}, kWhite);
+    GameObject* o = app.object("label", c, {400, 400});
+    auto* t = o->addComponent<Text>();
+    t->setText("38");
+    t->setFontSize(60);
+    t->setAlignment(TextAnchor::MiddleCenter);
+    t->setColor32({0, 0, 0, 255});
+    t->setRasterSteps(true);
+    // Ink columns of the frame (dark pixels), as a width in screen pixels.
+    auto inkWidth = [&] {
+        Image frame;
+        EXPECT_TRUE(app.renderer().readPixels({0, 0, 540, 960}, frame));
+        int x0 = 540, x1 = -1;
+        for (int y = 0; y < 960; ++y)
+            for (int x = 0; x < 540; ++x)
+                if (frame.pixels[(y * 540 + x) * 4] < 100)
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+        return x1 - x0 + 1;
+    };
+    clearTextCache();
+    app.step();
+    const int atOne = inkWidth();
+    const size_t before = textCacheSize();
+    for (int frame = 1; frame <= 40; ++frame) {
+        const float scale = 1 + frame / 40.0f;
+        o->transform().setLocalScale({scale, scale});
+        app.step();
+    }
+    const int atTwo = inkWidth();
+    // Doubling the size passes four steps of 2^(1/4); a block per frame would be 40.
+    EXPECT_LE(textCacheSize() - before, 5u);
+    EXPECT_NEAR(atTwo, 2.0 * atOne, 0.12 * atOne)
+        << "ink " << atOne << " px at scale 1, " << atTwo << " at 2";
+}
+
 TEST_F(Draw, MeshesDrawVertexColoursUnderTheirTransform) {
     GameObject* c = app.canvas();
     GameObject* o = app.object("mesh", c, {100, 100});
