@@ -3,6 +3,16 @@
 // (first visit: SVG parse and tessellation included), one fill of a 200,000-pixel raster
 // region including the texture upload, the worst near-miss search of a tap, one pinch
 // frame with 300 labels mirrored, and a save of a raster board.
+//
+// Each goal has its yardstick in the same program, so ratios come from one run:
+//   BM_Yardstick_BlendedFullScreenQuad   one textured, blended 1080 x 1920 quad (GPU waited for)
+//   BM_ColouringFrame / _Pinching        a frame of the built-in raster picture, GPU waited for
+//   BM_Yardstick_ReadAndBareDecode       file reads + bare libspng decode into a reused buffer
+//   BM_TapToPlayableRaster               the same files to a playable board (max_frame_ms counter)
+//   BM_Yardstick_MemsetAndUpload200k     memset of a 500 x 400 rectangle + its upload
+//   BM_DoColorRaster200k                 one fill of a 500 x 400 region + its upload
+// Frames wait for the GPU with a one-pixel readback before present, so they count the
+// drawing and not only the CPU work of queueing it. Run with LP_NUM_THREADS=2.
 #include "app/AppPrefs.h"
 #include "app/BasePanel.h"
 #include "app/EventCenter.h"
@@ -19,7 +29,15 @@
 #include "platform/ui.h"
 #include "progress/HistoricalObject.h"
 
+#include "model/TextureInfoReader.h"
+
 #include <benchmark/benchmark.h>
+#include <spng.h>
+
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <iterator>
 
 #include <cstdio>
 #include <cstdlib>
@@ -169,15 +187,29 @@ public:
     bool ok() const { return renderer_ && gc_; }
 
     // Opens a picture and steps until its set-up is done; the frames it took.
-    GamePanel* open(std::shared_ptr<TextureInfo> info) {
+    GamePanel* open(std::shared_ptr<TextureInfo> info, std::shared_ptr<plat::Texture> lineDraft = nullptr,
+                    double* maxFrameMs = nullptr) {
+        gc_->SetSelectedLineDarft(std::move(lineDraft));
         gc_->SetSelectedTextureInfo(info);
         gc_->SetSelectedHistoricalObject(std::make_shared<Tintora1::HistoricalObject>(
             "bench", info->Name, "Album1", info->IsPureVector, false));
         gc_->PushPanel(Tintora1::PanelType::GamePanel);
         auto* panel = dynamic_cast<GamePanel*>(gc_->uIManager->GetPanel(Tintora1::PanelType::GamePanel));
-        for (int i = 0; panel && !panel->IsBoardReady() && i < 30; ++i)
-            engine_->step();
+        for (int i = 0; panel && !panel->IsBoardReady() && i < 30; ++i) {
+            const auto start = std::chrono::steady_clock::now();
+            frame();
+            const double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+            if (maxFrameMs)
+                *maxFrameMs = std::max(*maxFrameMs, ms);
+        }
         return panel && panel->IsBoardReady() ? panel : nullptr;
+    }
+    // One whole frame: step, wait for the GPU to finish drawing (a one-pixel readback), present.
+    void frame() {
+        engine_->step();
+        benchmark::DoNotOptimize(renderer_->readPixel(0, 0));
+        renderer_->present();
     }
     void close() {
         gc_->PopPanel();
@@ -375,12 +407,14 @@ void BM_PinchFrame300Labels(benchmark::State& state) {
             step = -step;
         in.moveTouch(0, a - plat::Vec2f{apart, 0});
         in.moveTouch(1, b + plat::Vec2f{apart, 0});
-        rig.engine().step();
+        rig.frame();
     }
     in.releaseTouch(1);
     in.releaseTouch(0);
     rig.engine().step();
 }
+// CPU time is the main thread's (the figure the goal is about); real time includes the wait
+// for llvmpipe's threads to draw the frame.
 BENCHMARK(BM_PinchFrame300Labels)->Unit(benchmark::kMicrosecond);
 
 // Save of a raster board with one region coloured: the progress document, the end-of-frame
@@ -409,5 +443,181 @@ void BM_SaveRasterBoard(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveRasterBoard)->Unit(benchmark::kMillisecond);
+
+std::vector<uint8_t> readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+const std::string kAlbum = std::string(TINTORA_RESOURCES_DIR) + "/Album/Album2/";
+const std::string kPicture = "glass_lagoon";
+
+// The yardstick of the board frame: one textured, blended, bilinear full-screen quad.
+void BM_Yardstick_BlendedFullScreenQuad(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    plat::Texture layer(1024, 1024);
+    layer.fill({120, 160, 200, 200});
+    plat::Renderer& r = rig.renderer();
+    for (auto _ : state) {
+        r.beginFrame({0, 0, 0, 255});
+        r.drawQuad(plat::Affine2::identity(), {0, 0, 1080, 1920}, {255, 255, 255, 128}, &layer);
+        benchmark::DoNotOptimize(r.readPixel(0, 0));
+        r.present();
+    }
+}
+BENCHMARK(BM_Yardstick_BlendedFullScreenQuad)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A raster picture open for colouring: its info, line drawing and board.
+struct OpenPicture {
+    std::shared_ptr<TextureInfo> info;
+    GamePanel* panel = nullptr;
+};
+
+OpenPicture openBuiltIn(GameRig& rig, benchmark::State& state) {
+    OpenPicture p;
+    std::string error;
+    const std::vector<uint8_t> json = readFile(kAlbum + "Json/" + kPicture + ".json");
+    p.info = std::make_shared<TextureInfo>();
+    if (json.empty() || !Tintora1::ReadRasterTextureInfo(
+                            {reinterpret_cast<const char*>(json.data()), json.size()}, *p.info, error)) {
+        state.SkipWithError("the built-in picture is not in this build");
+        return p;
+    }
+    p.panel = rig.open(p.info,
+                       plat::Texture::fromPng(readFile(kAlbum + "LineDraft/" + kPicture + ".png"), kPicture));
+    if (!p.panel)
+        state.SkipWithError("set-up failed");
+    return p;
+}
+
+// A frame of the colouring screen on the built-in raster picture, nothing moving.
+void BM_ColouringFrame(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    OpenPicture p = openBuiltIn(rig, state);
+    if (!p.panel)
+        return;
+    rig.frame();
+    for (auto _ : state)
+        rig.frame();
+    state.counters["triangles"] = rig.renderer().trianglesThisFrame();
+}
+BENCHMARK(BM_ColouringFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same while two fingers pinch the board between 1x and about 2x.
+void BM_ColouringFramePinching(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    OpenPicture p = openBuiltIn(rig, state);
+    if (!p.panel)
+        return;
+    plat::Input& in = rig.engine().input();
+    const plat::Vec2f a = p.panel->coloringBoard->transform().localToWorld({-100, 0});
+    const plat::Vec2f b = p.panel->coloringBoard->transform().localToWorld({100, 0});
+    in.pressTouch(0, a);
+    rig.frame();
+    in.pressTouch(1, b);
+    rig.frame();
+    float apart = 0, step = 4;
+    for (auto _ : state) {
+        apart += step;
+        if (apart > 200 || apart < 0)
+            step = -step;
+        in.moveTouch(0, a - plat::Vec2f{apart, 0});
+        in.moveTouch(1, b + plat::Vec2f{apart, 0});
+        rig.frame();
+    }
+    in.releaseTouch(1);
+    in.releaseTouch(0);
+    rig.frame();
+}
+BENCHMARK(BM_ColouringFramePinching)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The yardstick of set-up: reading the picture's files and a bare libspng decode of its
+// line drawing into a reused buffer.
+void BM_Yardstick_ReadAndBareDecode(benchmark::State& state) {
+    std::vector<uint8_t> pixels;
+    for (auto _ : state) {
+        const std::vector<uint8_t> json = readFile(kAlbum + "Json/" + kPicture + ".json");
+        const std::vector<uint8_t> png = readFile(kAlbum + "LineDraft/" + kPicture + ".png");
+        benchmark::DoNotOptimize(json.data());
+        spng_ctx* ctx = spng_ctx_new(0);
+        spng_set_png_buffer(ctx, png.data(), png.size());
+        size_t size = 0;
+        spng_decoded_image_size(ctx, SPNG_FMT_RGBA8, &size);
+        pixels.resize(size);
+        if (spng_decode_image(ctx, pixels.data(), pixels.size(), SPNG_FMT_RGBA8, SPNG_DECODE_TRNS) != 0)
+            state.SkipWithError("bare decode failed");
+        spng_ctx_free(ctx);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+}
+BENCHMARK(BM_Yardstick_ReadAndBareDecode)->Unit(benchmark::kMillisecond);
+
+// Tap to a playable board with the files in the cache: read and parse the texture info,
+// read and decode the line drawing, then the board's set-up frames (GPU waited for).
+// max_frame_ms is the longest single frame of the set-up.
+void BM_TapToPlayableRaster(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    double maxFrameMs = 0;
+    for (auto _ : state) {
+        const std::vector<uint8_t> json = readFile(kAlbum + "Json/" + kPicture + ".json");
+        auto info = std::make_shared<TextureInfo>();
+        std::string error;
+        if (!Tintora1::ReadRasterTextureInfo({reinterpret_cast<const char*>(json.data()), json.size()}, *info,
+                                             error)) {
+            state.SkipWithError("the built-in picture is not in this build");
+            return;
+        }
+        auto lineDraft =
+            plat::Texture::fromPng(readFile(kAlbum + "LineDraft/" + kPicture + ".png"), kPicture);
+        if (!rig.open(info, lineDraft, &maxFrameMs)) {
+            state.SkipWithError("set-up failed");
+            return;
+        }
+        state.PauseTiming();
+        rig.close();
+        state.ResumeTiming();
+    }
+    state.counters["max_frame_ms"] = maxFrameMs;
+}
+BENCHMARK(BM_TapToPlayableRaster)->Unit(benchmark::kMillisecond);
+
+// The yardstick of a fill: memset of a 500 x 400 rectangle of an RGBA board buffer and the
+// upload of that rectangle.
+void BM_Yardstick_MemsetAndUpload200k(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    plat::Texture board(1024, 1024);
+    board.gpuTexture(rig.renderer());
+    std::span<uint8_t> px = board.data();
+    uint8_t value = 0;
+    for (auto _ : state) {
+        ++value;
+        for (int y = 300; y < 700; ++y)
+            std::memset(&px[(static_cast<size_t>(y) * 1024 + 200) * 4], value, 500 * 4);
+        board.apply({200, 300, 500, 400});
+        benchmark::DoNotOptimize(board.gpuTexture(rig.renderer()));
+    }
+    state.SetItemsProcessed(state.iterations() * 200000);
+}
+BENCHMARK(BM_Yardstick_MemsetAndUpload200k)->Unit(benchmark::kMicrosecond);
 
 } // namespace

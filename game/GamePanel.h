@@ -195,6 +195,9 @@ private:
     void RefillAllGroups();
     void UploadColoring(std::optional<plat::PixelRect> changed = std::nullopt);
     void UploadPrompt();
+    // The line drawing with the second line-art image's alpha folded in, so one image draws
+    // what both showed; null when their tints do not allow it.
+    std::shared_ptr<plat::Texture> FoldLineArt(const plat::Texture& lineDraft) const;
     void ShowProgress();
     bool RegionMatches(const Part& part, int32_t x, int32_t y) const;
     void ShowRemainingCount();

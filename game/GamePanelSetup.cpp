@@ -173,15 +173,19 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
         const std::shared_ptr<plat::Texture> lineDraft = gc ? gc->GetSelectedLineDarft() : nullptr;
         if (!lineDraft)
             plat::logWarning("GamePanel: picture " + info.Name + " has no line drawing");
+        // Both line-art images show the same drawing, the second over the first at its own
+        // alpha. One image drawing both at once costs a full-board blend less per frame.
+        std::shared_ptr<plat::Texture> folded =
+            lineDraft && rawImg_LineDraft && rawImg_LineDraft1 ? FoldLineArt(*lineDraft) : nullptr;
         // An image without a texture would draw a blank sheet over the colouring layer.
         show(rawImg_LineDraft, lineDraft != nullptr);
-        show(rawImg_LineDraft1, lineDraft != nullptr);
+        show(rawImg_LineDraft1, lineDraft != nullptr && !folded);
         show(rawImg_Coloring, true);
         show(rawImg_Prompt, true);
         for (auto& holder : list_meshFilter)
             show(holder, false);
         if (rawImg_LineDraft)
-            rawImg_LineDraft->setTexture(lineDraft);
+            rawImg_LineDraft->setTexture(folded ? folded : lineDraft);
         if (rawImg_LineDraft1)
             rawImg_LineDraft1->setTexture(lineDraft);
         return true;
@@ -259,6 +263,33 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
     }
     waitForMeshes = true;
     return true;
+}
+
+std::shared_ptr<plat::Texture> GamePanel::FoldLineArt(const plat::Texture& lineDraft) const {
+    // Drawing a texel of alpha a at tint alphas t1, then t2 leaves the colour c at
+    // a1 + a2 - a1 * a2 (a1 = a * t1, a2 = a * t2) over what lay beneath, since both draws
+    // carry the same colour. Only plain white tints keep that colour, and the first image
+    // must draw the folded texture untinted.
+    const plat::ColorF t1 = rawImg_LineDraft->color(), t2 = rawImg_LineDraft1->color();
+    auto white = [](const plat::ColorF& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; };
+    if (!white(t1) || !white(t2) || t1.a < 0.999f || lineDraft.format() != plat::TextureFormat::RGBA32)
+        return nullptr;
+    // The GPU turns the tint into a byte first.
+    const float second = static_cast<float>(plat::toByte(t2.a)) / 255.0f;
+    uint8_t folded[256];
+    for (int a = 0; a < 256; ++a) {
+        const float a1 = static_cast<float>(a) / 255.0f, a2 = a1 * second;
+        folded[a] = static_cast<uint8_t>(std::lround((a1 + a2 - a1 * a2) * 255.0f));
+    }
+    auto texture = std::make_shared<plat::Texture>(lineDraft.width(), lineDraft.height());
+    std::span<const uint8_t> from = lineDraft.data();
+    std::span<uint8_t> to = texture->data();
+    std::copy(from.begin(), from.end(), to.begin());
+    for (size_t i = 3; i < to.size(); i += 4)
+        to[i] = folded[to[i]];
+    texture->setBilinear(lineDraft.bilinear());
+    texture->apply();
+    return texture;
 }
 
 bool GamePanel::DecodeRecolorMap() {

@@ -76,6 +76,10 @@ public:
     // Whether pixels may be read on the CPU side; reads of an unreadable texture log an error.
     bool readable() const { return readable_; }
     void setReadable(bool on) { readable_ = on; }
+    // Whether every pixel has alpha 255 (RGB24 always is). The owner says so; an opaque
+    // texture drawn untinted is drawn without blending.
+    bool opaque() const { return opaque_ || format_ == TextureFormat::RGB24; }
+    void setOpaque(bool on) { opaque_ = on; }
     // Bilinear filtering when drawn scaled (default) or nearest pixel.
     bool bilinear() const { return bilinear_; }
     void setBilinear(bool on);
@@ -132,6 +136,7 @@ private:
     TextureFormat format_ = TextureFormat::RGBA32;
     bool readable_ = true;
     bool bilinear_ = true;
+    bool opaque_ = false;
     std::vector<uint8_t> pixels_;
     SDL_Texture* gpu_ = nullptr;
     Renderer* owner_ = nullptr;
@@ -186,6 +191,8 @@ public:
     void drawTriangles(std::span<const Vertex> vertices, std::span<const int> indices, Texture* texture);
     // Draws the rectangle `local` (any units) mapped to the screen by `toScreen`, tinted, with a
     // texture sub-rectangle uv (normalised, v from the bottom). Texture may be null.
+    // Draws that cannot show what lies beneath (untextured or opaque texture, every vertex
+    // alpha 255) are not blended.
     void drawQuad(const Affine2& toScreen, const Rectf& local, Color32 color, Texture* texture,
                   const Rectf& uv = {0, 0, 1, 1});
 

@@ -206,6 +206,16 @@ void Renderer::drawTriangles(std::span<const Vertex> vertices, std::span<const i
         std::memcpy(&colorsScratch_[i], &c, sizeof c);
     }
     size_t count = indices.size() - indices.size() % 3;
+    // Nothing shows through an opaque draw: without blending a software rasteriser skips
+    // reading the target back, which is most of the cost of a large quad.
+    bool opaque = !texture || texture->format() == TextureFormat::RGB24 || texture->opaque();
+    for (size_t i = 0; opaque && i < vertices.size(); ++i)
+        opaque = vertices[i].color.a == 255;
+    const SDL_BlendMode mode = opaque ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND;
+    if (tex)
+        SDL_SetTextureBlendMode(tex, mode);
+    else
+        SDL_SetRenderDrawBlendMode(renderer_, mode);
     int rc = SDL_RenderGeometryRaw(renderer_, tex, xy_.data(), 2 * sizeof(float),
                                    reinterpret_cast<const SDL_Color*>(colorsScratch_.data()), sizeof(int),
                                    uv_.data(), 2 * sizeof(float), static_cast<int>(vertices.size()),
