@@ -110,8 +110,13 @@ void GamePanel::awake() {
     promptTexture_ = std::make_shared<plat::Texture>(BoardSize, BoardSize, plat::TextureFormat::RGBA32);
     if (rawImg_Coloring)
         rawImg_Coloring->setTexture(coloringTexture_);
-    if (rawImg_Prompt)
+    if (rawImg_Prompt) {
         rawImg_Prompt->setTexture(promptTexture_);
+        // The colouring layer's texture carries the highlight; this image only switches it.
+        plat::ColorF c = rawImg_Prompt->color();
+        c.a = 0;
+        rawImg_Prompt->setColor(c);
+    }
 
     InitColoringBoard();
 

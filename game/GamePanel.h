@@ -173,6 +173,7 @@ public:
 
 protected:
     void awake() override;
+    void lateUpdate() override;
     void start() override;
     void update() override;
     void onDestroy() override;
@@ -208,6 +209,11 @@ private:
 
     std::shared_ptr<plat::Texture> coloringTexture_;
     std::shared_ptr<plat::Texture> promptTexture_;
+    // Whether the colouring texture holds the highlight under the colours (see UploadColoring).
+    bool highlightInTexture_ = false;
+    // Whether the highlight layer is switched on (its image stays active; the colouring
+    // texture draws what it shows).
+    bool HighlightShown() const;
     std::string ProgressText() const;
     // Canvas point: a screen point in the local units of the scene's "Canvas" rect.
     plat::Vec2f CanvasPoint(plat::Vec2f screen) const;

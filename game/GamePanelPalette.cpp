@@ -1,6 +1,7 @@
 // GamePanel: the palette — selecting a colour, its grey highlight, moving on when a
 // colour is used up.
 #include <algorithm>
+#include <cstring>
 
 #include "game/GamePanel.h"
 #include "model/TextureInfo.h"
@@ -150,30 +151,57 @@ void GamePanel::RefillAllGroups() {
 void GamePanel::UploadPrompt() {
     if (!promptTexture_ || pixels_Prompt.size() != promptTexture_->data().size())
         return;
+    // The prompt texture keeps the highlight alone; the board shows it through the colouring
+    // layer's texture, which is composed again whole.
     promptTexture_->loadRawData(pixels_Prompt);
     promptTexture_->apply();
+    UploadColoring();
+}
+
+bool GamePanel::HighlightShown() const {
+    return rawImg_Prompt && rawImg_Prompt->gameObject().activeSelf() &&
+           pixels_Prompt.size() == pixels_Coloring.size();
 }
 
 void GamePanel::UploadColoring(std::optional<plat::PixelRect> changed) {
     if (!coloringTexture_ || pixels_Coloring.size() != coloringTexture_->data().size())
         return;
-    if (!changed) {
-        coloringTexture_->loadRawData(pixels_Coloring);
-        coloringTexture_->apply();
-        return;
-    }
-    // Only the changed rows of the rectangle differ from what the texture holds.
-    const plat::PixelRect r = *changed;
+    // The texture shows the colouring buffer over the highlight buffer, one layer instead of
+    // two blended over the board each frame. pixels_Coloring itself never holds the
+    // highlight: saves and replays read the colours alone.
+    const bool highlight = HighlightShown();
+    if (highlight != highlightInTexture_)
+        changed.reset(); // the whole board changes
+    const plat::PixelRect r = changed ? *changed : plat::PixelRect{0, 0, BoardSize, BoardSize};
     if (r.empty())
         return;
     std::span<uint8_t> dst = coloringTexture_->data();
     const size_t rowBytes = static_cast<size_t>(BoardSize) * 4;
     for (int y = r.y; y < r.y + r.height; ++y) {
         const size_t offset = static_cast<size_t>(y) * rowBytes + static_cast<size_t>(r.x) * 4;
-        std::copy_n(pixels_Coloring.begin() + static_cast<std::ptrdiff_t>(offset),
-                    static_cast<size_t>(r.width) * 4, dst.begin() + static_cast<std::ptrdiff_t>(offset));
+        const size_t bytes = static_cast<size_t>(r.width) * 4;
+        const uint8_t* colour = pixels_Coloring.data() + offset;
+        uint8_t* to = dst.data() + offset;
+        std::memcpy(to, colour, bytes);
+        if (!highlight)
+            continue;
+        const uint8_t* grey = pixels_Prompt.data() + offset;
+        for (size_t i = 3; i < bytes; i += 4)
+            if (colour[i] == 0)
+                std::memcpy(to + i - 3, grey + i - 3, 4);
     }
-    coloringTexture_->apply(r);
+    highlightInTexture_ = highlight;
+    if (changed)
+        coloringTexture_->apply(r);
+    else
+        coloringTexture_->apply();
+}
+
+void GamePanel::lateUpdate() {
+    // Whoever hides or shows the highlight image (a save hides it before its capture), the
+    // colouring texture follows before the frame is drawn.
+    if (!IsPureVector() && coloringTexture_ && HighlightShown() != highlightInTexture_)
+        UploadColoring();
 }
 
 } // namespace Tintora1
