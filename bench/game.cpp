@@ -8,7 +8,8 @@
 //   BM_Yardstick_BlendedFullScreenQuad   one textured, blended 1080 x 1920 quad (GPU waited for)
 //   BM_ColouringFrame / _Pinching        a frame of the built-in raster picture, GPU waited for
 //   BM_Yardstick_ReadAndBareDecode       file reads + bare libspng decode into a reused buffer
-//   BM_TapToPlayableRaster               the same files to a playable board (max_frame_ms counter)
+//   BM_TapToPlayableRaster               the same files to a playable board; the longest set-up
+//                                        frame as max_frame_ms (GPU waited for) and max_frame_cpu_ms
 //   BM_Yardstick_MemsetAndUpload200k     memset of a 500 x 400 rectangle + its upload
 //   BM_DoColorRaster200k                 one fill of a 500 x 400 region + its upload
 // Frames wait for the GPU with a one-pixel readback before present, so they count the
@@ -36,6 +37,7 @@
 
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 
@@ -188,7 +190,7 @@ public:
 
     // Opens a picture and steps until its set-up is done; the frames it took.
     GamePanel* open(std::shared_ptr<TextureInfo> info, std::shared_ptr<plat::Texture> lineDraft = nullptr,
-                    double* maxFrameMs = nullptr) {
+                    double* maxFrameMs = nullptr, double* maxFrameCpuMs = nullptr) {
         gc_->SetSelectedLineDarft(std::move(lineDraft));
         gc_->SetSelectedTextureInfo(info);
         gc_->SetSelectedHistoricalObject(std::make_shared<Tintora1::HistoricalObject>(
@@ -197,13 +199,22 @@ public:
         auto* panel = dynamic_cast<GamePanel*>(gc_->uIManager->GetPanel(Tintora1::PanelType::GamePanel));
         for (int i = 0; panel && !panel->IsBoardReady() && i < 30; ++i) {
             const auto start = std::chrono::steady_clock::now();
+            const double cpuStart = threadCpuMs();
             frame();
             const double ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
             if (maxFrameMs)
                 *maxFrameMs = std::max(*maxFrameMs, ms);
+            if (maxFrameCpuMs)
+                *maxFrameCpuMs = std::max(*maxFrameCpuMs, threadCpuMs() - cpuStart);
         }
         return panel && panel->IsBoardReady() ? panel : nullptr;
+    }
+    // CPU time of the calling (main) thread, milliseconds.
+    static double threadCpuMs() {
+        timespec t{};
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
     }
     // One whole frame: step, wait for the GPU to finish drawing (a one-pixel readback), present.
     void frame() {
@@ -573,7 +584,7 @@ void BM_TapToPlayableRaster(benchmark::State& state) {
         state.SkipWithError("no headless renderer");
         return;
     }
-    double maxFrameMs = 0;
+    double maxFrameMs = 0, maxFrameCpuMs = 0;
     for (auto _ : state) {
         const std::vector<uint8_t> json = readFile(kAlbum + "Json/" + kPicture + ".json");
         auto info = std::make_shared<TextureInfo>();
@@ -585,7 +596,7 @@ void BM_TapToPlayableRaster(benchmark::State& state) {
         }
         auto lineDraft =
             plat::Texture::fromPng(readFile(kAlbum + "LineDraft/" + kPicture + ".png"), kPicture);
-        if (!rig.open(info, lineDraft, &maxFrameMs)) {
+        if (!rig.open(info, lineDraft, &maxFrameMs, &maxFrameCpuMs)) {
             state.SkipWithError("set-up failed");
             return;
         }
@@ -594,6 +605,7 @@ void BM_TapToPlayableRaster(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["max_frame_ms"] = maxFrameMs;
+    state.counters["max_frame_cpu_ms"] = maxFrameCpuMs;
 }
 BENCHMARK(BM_TapToPlayableRaster)->Unit(benchmark::kMillisecond);
 

@@ -1,6 +1,7 @@
 // GamePanel: the palette — selecting a colour, its grey highlight, moving on when a
 // colour is used up.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "game/GamePanel.h"
@@ -149,12 +150,12 @@ void GamePanel::RefillAllGroups() {
 }
 
 void GamePanel::UploadPrompt() {
-    if (!promptTexture_ || pixels_Prompt.size() != promptTexture_->data().size())
-        return;
     // The prompt texture keeps the highlight alone; the board shows it through the colouring
     // layer's texture, which is composed again whole.
-    promptTexture_->loadRawData(pixels_Prompt);
-    promptTexture_->apply();
+    if (promptTexture_ && pixels_Prompt.size() == promptTexture_->data().size()) {
+        promptTexture_->loadRawData(pixels_Prompt);
+        promptTexture_->apply();
+    }
     UploadColoring();
 }
 
@@ -186,9 +187,16 @@ void GamePanel::UploadColoring(std::optional<plat::PixelRect> changed) {
         if (!highlight)
             continue;
         const uint8_t* grey = pixels_Prompt.data() + offset;
-        for (size_t i = 3; i < bytes; i += 4)
-            if (colour[i] == 0)
-                std::memcpy(to + i - 3, grey + i - 3, 4);
+        // Whole pixels as words (alpha in the top byte on little-endian machines, in the
+        // bottom byte otherwise), a select the compiler can vectorise.
+        constexpr uint32_t alphaMask = std::endian::native == std::endian::little ? 0xFF000000u : 0xFFu;
+        for (size_t i = 0; i < bytes; i += 4) {
+            uint32_t c, g;
+            std::memcpy(&c, colour + i, 4);
+            std::memcpy(&g, grey + i, 4);
+            const uint32_t out = (c & alphaMask) ? c : g;
+            std::memcpy(to + i, &out, 4);
+        }
     }
     highlightInTexture_ = highlight;
     if (changed)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "app/GlobalControl.h"
 #include "gallery/LoadingItem.h"
@@ -284,9 +285,10 @@ std::shared_ptr<plat::Texture> GamePanel::FoldLineArt(const plat::Texture& lineD
     auto texture = std::make_shared<plat::Texture>(lineDraft.width(), lineDraft.height());
     std::span<const uint8_t> from = lineDraft.data();
     std::span<uint8_t> to = texture->data();
-    std::copy(from.begin(), from.end(), to.begin());
-    for (size_t i = 3; i < to.size(); i += 4)
-        to[i] = folded[to[i]];
+    for (size_t i = 0; i + 3 < to.size(); i += 4) {
+        std::memcpy(&to[i], &from[i], 3);
+        to[i + 3] = folded[from[i + 3]];
+    }
     texture->setBilinear(lineDraft.bilinear());
     texture->apply();
     return texture;
@@ -354,7 +356,7 @@ void GamePanel::ShowBoard() {
         RefillAllGroups();
         return;
     }
-    UploadColoring();
+    // The prompt upload composes the colouring texture too (the highlight is drawn through it).
     UploadPrompt();
 }
 

@@ -57,13 +57,17 @@ RegionMask::RegionMask(const Part& part, int32_t limit) {
     width_ = x1 - x0 + 1;
     height_ = y1 - y0 + 1;
     bits_.assign((static_cast<size_t>(width_) * static_cast<size_t>(height_) + 63) / 64, 0);
+    // The runs first: the bits are then set a run at a time, one pass over the pixel list.
     spans_ = SpansOf(part, limit + 1);
-    for (const Vec2& p : *part.PixelsVectors) {
-        if (p.x < x0_ || p.y < y0_ || p.x >= x0_ + width_ || p.y >= y0_ + height_)
+    for (const PixelSpan& s : spans_) {
+        if (s.y < y0_ || s.y >= y0_ + height_)
             continue;
-        const size_t bit =
-            static_cast<size_t>(p.y - y0_) * static_cast<size_t>(width_) + static_cast<size_t>(p.x - x0_);
-        bits_[bit >> 6] |= uint64_t{1} << (bit & 63);
+        const int32_t from = std::max(s.x0, x0_), to = std::min(s.x1, x0_ + width_);
+        const size_t row = static_cast<size_t>(s.y - y0_) * static_cast<size_t>(width_);
+        for (int32_t x = from; x < to; ++x) {
+            const size_t bit = row + static_cast<size_t>(x - x0_);
+            bits_[bit >> 6] |= uint64_t{1} << (bit & 63);
+        }
     }
 }
 
