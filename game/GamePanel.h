@@ -209,6 +209,9 @@ private:
 
     std::shared_ptr<plat::Texture> coloringTexture_;
     std::shared_ptr<plat::Texture> promptTexture_;
+    // Paints a fill's spans (in the selected colour, already in pixels_Coloring) onto the
+    // colouring texture and marks their rectangle for upload.
+    void PaintColoringTexture(std::span<const PixelSpan> spans, plat::PixelRect touched);
     // Whether the colouring texture holds the highlight under the colours (see UploadColoring).
     bool highlightInTexture_ = false;
     // Whether the highlight layer is switched on (its image stays active; the colouring

@@ -47,11 +47,11 @@ void GamePanel::DoColor() {
             auto mask = regionMasks_.find(q);
             const std::vector<PixelSpan> own =
                 mask == regionMasks_.end() ? SpansOf(*q, BoardSize) : std::vector<PixelSpan>{};
+            const std::span<const PixelSpan> spans = mask == regionMasks_.end() ? own : mask->second.Spans();
             const plat::PixelRect touched =
-                PaintSpans(mask == regionMasks_.end() ? own : mask->second.Spans(), pixels_Coloring,
-                           info.TexWidth, info.TexHeight, selectedColor);
+                PaintSpans(spans, pixels_Coloring, info.TexWidth, info.TexHeight, selectedColor);
             if (!touched.empty())
-                UploadColoring(touched);
+                PaintColoringTexture(spans, touched);
         }
 
         q->isColored = true;

@@ -205,6 +205,18 @@ void GamePanel::UploadColoring(std::optional<plat::PixelRect> changed) {
         coloringTexture_->apply();
 }
 
+void GamePanel::PaintColoringTexture(std::span<const PixelSpan> spans, plat::PixelRect touched) {
+    // Painted pixels are coloured, so the composed texture shows the same colour there: the
+    // spans go straight onto it too, instead of composing their whole rectangle again.
+    if (!coloringTexture_ || pixels_Coloring.size() != coloringTexture_->data().size() ||
+        HighlightShown() != highlightInTexture_) {
+        UploadColoring(touched);
+        return;
+    }
+    PaintSpans(spans, coloringTexture_->data(), BoardSize, BoardSize, selectedColor);
+    coloringTexture_->apply(touched);
+}
+
 void GamePanel::lateUpdate() {
     // Whoever hides or shows the highlight image (a save hides it before its capture), the
     // colouring texture follows before the frame is drawn.

@@ -25,18 +25,21 @@ plat::PixelRect PaintSpans(std::span<const PixelSpan> spans, std::span<uint8_t> 
     if (width <= 0 || height <= 0 ||
         rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4)
         return {};
-    uint32_t word = 0;
+    // One row of the colour, copied onto each run: memcpy moves it in wide stores.
+    constexpr int32_t chunk = 1024;
+    uint8_t pattern[chunk * 4];
     const uint8_t bytes[4] = {color.r, color.g, color.b, color.a};
-    std::memcpy(&word, bytes, 4);
+    for (int32_t i = 0; i < chunk; ++i)
+        std::memcpy(pattern + static_cast<size_t>(i) * 4, bytes, 4);
     int32_t x0 = width, y0 = height, x1 = -1, y1 = -1;
     for (const PixelSpan& s : spans) {
         const int32_t from = std::max(s.x0, 0), to = std::min(s.x1, width);
         if (s.y < 0 || s.y >= height || to <= from)
             continue;
         uint8_t* row = rgba.data() + (static_cast<size_t>(s.y) * static_cast<size_t>(width) + from) * 4;
-        // Whole-word stores: the compiler turns this into wide writes, as a memset would be.
-        for (int32_t i = 0; i < to - from; ++i)
-            std::memcpy(row + static_cast<size_t>(i) * 4, &word, 4);
+        for (int32_t done = 0; done < to - from; done += chunk)
+            std::memcpy(row + static_cast<size_t>(done) * 4, pattern,
+                        static_cast<size_t>(std::min(chunk, to - from - done)) * 4);
         x0 = std::min(x0, from);
         x1 = std::max(x1, to - 1);
         y0 = std::min(y0, s.y);
