@@ -84,14 +84,16 @@ const char* stageName(Stage stage) {
     return names[int(stage)];
 }
 
-bool convertImage(std::span<const uint8_t> bytes, const std::string& name, const ImportOptions& options,
-                  ImportResult& out, std::string& error, ImportProgress* progress) {
-    out = ImportResult{};
+namespace {
+
+// Every stage up to the traced artwork (out.artworkSvg); the fitted canvas is kept for the
+// comparison with the finished picture.
+bool trace(std::span<const uint8_t> bytes, const ImportOptions& options, ImportResult& out, Fitted& fitted,
+           std::string& error, Steps& steps) {
     if (options.colours != 0 && (options.colours < MinColours || options.colours > MaxColours))
         return fail(out, error,
                     "the number of colours must lie between " + std::to_string(MinColours) + " and " +
                         std::to_string(MaxColours));
-    Steps steps(out, progress);
     ImageHeader header;
     if (!probeImage(bytes, header, error))
         return fail(out, error, error);
@@ -118,7 +120,7 @@ bool convertImage(std::span<const uint8_t> bytes, const std::string& name, const
     if (!steps.next(Stage::Resize))
         return fail(out, error, "cancelled");
     const unsigned threads = std::max(1u, options.threads);
-    const Fitted fitted = fitToCanvas(image, threads);
+    fitted = fitToCanvas(image, threads);
     image = RgbImage{};
 
     if (!steps.next(Stage::Smooth))
@@ -149,6 +151,29 @@ bool convertImage(std::span<const uint8_t> bytes, const std::string& name, const
     out.artworkSvg = traceArtwork(ids, regions, colours, palette);
     ids = {};
 
+    return true;
+}
+
+} // namespace
+
+bool traceImage(std::span<const uint8_t> bytes, const ImportOptions& options, ImportResult& out,
+                std::string& error, ImportProgress* progress) {
+    out = ImportResult{};
+    Steps steps(out, progress);
+    Fitted fitted;
+    if (!trace(bytes, options, out, fitted, error, steps))
+        return false;
+    steps.next(Stage::Done);
+    return true;
+}
+
+bool convertImage(std::span<const uint8_t> bytes, const std::string& name, const ImportOptions& options,
+                  ImportResult& out, std::string& error, ImportProgress* progress) {
+    out = ImportResult{};
+    Steps steps(out, progress);
+    Fitted fitted;
+    if (!trace(bytes, options, out, fitted, error, steps))
+        return false;
     if (!steps.next(Stage::Write))
         return fail(out, error, "cancelled");
     if (!pack::makePicture(out.artworkSvg, name, pack::BothForms, out.picture, error))

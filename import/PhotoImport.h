@@ -82,4 +82,9 @@ bool probeImage(std::span<const uint8_t> bytes, ImageHeader& out, std::string& e
 bool convertImage(std::span<const uint8_t> bytes, const std::string& name, const ImportOptions& options,
                   ImportResult& out, std::string& error, ImportProgress* progress = nullptr);
 
+// The stages up to the traced artwork only (out.artworkSvg, sizes and stage times): for
+// callers that write the picture themselves, as the content tool's catalogue build does.
+bool traceImage(std::span<const uint8_t> bytes, const ImportOptions& options, ImportResult& out,
+                std::string& error, ImportProgress* progress = nullptr);
+
 } // namespace imp

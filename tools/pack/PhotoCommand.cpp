@@ -44,6 +44,17 @@ bool readImage(const fs::path& path, std::vector<uint8_t>& bytes, std::string& e
 
 } // namespace
 
+bool photoArtwork(const fs::path& photo, std::string& svg, std::string& error) {
+    std::vector<uint8_t> bytes;
+    imp::ImportResult result;
+    if (!readImage(photo, bytes, error) || !imp::traceImage(bytes, {}, result, error)) {
+        error = photo.string() + ": " + error;
+        return false;
+    }
+    svg = std::move(result.artworkSvg);
+    return true;
+}
+
 int photoCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string input, outDir, name, error;
     imp::ImportOptions options;
