@@ -1,4 +1,5 @@
 // The `tintora` entry point: parses the command line and runs the program.
+#include "app/GlobalControl.h"
 #include "app/start/ImportPicture.h"
 #include "app/start/OpenPicture.h"
 #include "app/start/StartApp.h"
@@ -30,5 +31,10 @@ int main(int argc, char** argv) {
         if (globalControl && !o.importImage.empty())
             Tintora1::ImportPicture(*globalControl, o.importImage);
     };
-    return Tintora1::runApp(*options, startApp, std::cout);
+    // An image dropped on the window becomes a picture, as with --import.
+    auto onDrop = [](const std::string& file) {
+        if (Tintora1::GlobalControl* globalControl = Tintora1::GlobalControl::Instance())
+            Tintora1::ImportPicture(*globalControl, file);
+    };
+    return Tintora1::runApp(*options, startApp, std::cout, onDrop);
 }
