@@ -1,8 +1,11 @@
 // A photo imported from the player's files: converted on a worker thread, stored under the
 // data directory, opened on the real colouring screen and coloured to the end; bad input is
 // logged and stores nothing.
+#include "app/start/ImagePicker.h"
 #include "app/start/ImportPicture.h"
 #include "game_fixture.h"
+#include "platform/android.h"
+#include "platform/device.h"
 #include "platform/http.h"
 
 #include <algorithm>
@@ -20,6 +23,10 @@ protected:
     void SetUp() override {
         GameScreenTest::SetUp();
         plat::pollFetcherEachFrame(app().engine());
+    }
+    void TearDown() override {
+        plat::setAndroidBridge(nullptr);
+        GameScreenTest::TearDown();
     }
     // The conversion runs on its own thread: frames go on, a millisecond apart, until the
     // predicate holds or a minute has passed.
@@ -78,6 +85,37 @@ TEST_F(ImportTest, BadInputIsLoggedAndStoresNothing) {
 
     EXPECT_FALSE(Tintora1::ImportPicture(gc(), (app().dataDir() / "absent.jpg").string()));
     EXPECT_TRUE(app().log().contains(plat::LogLevel::Error, "cannot read it"));
+}
+
+// On Android the system picker chooses the file: the host opens it, the game asks each
+// frame for the copied file and imports it; backing out of the picker imports nothing.
+TEST_F(ImportTest, TheSystemImagePickerHandsOverTheChosenFile) {
+    EXPECT_FALSE(Tintora1::PickImageToImport(gc())) << "no picker without the bridge";
+
+    auto bridge = std::make_shared<plat::RecordingAndroidBridge>();
+    plat::setAndroidBridge(bridge);
+    const std::string host = plat::packageId() + ".TintoraActivity";
+    ASSERT_TRUE(Tintora1::PickImageToImport(gc()));
+    ASSERT_FALSE(bridge->callLines().empty());
+    EXPECT_EQ(bridge->callLines().front(), "static " + host + ".PickImage()");
+    app().step(3); // the player is still choosing: the answer is no string
+    EXPECT_FALSE(topGame());
+    bridge->clear();
+    bridge->answer(host, "TakePickedImage", images + "photo.webp");
+    ASSERT_TRUE(stepUntilDone([&] { return topGame() && topGame()->IsBoardReady(); }))
+        << app().log().lines().back().text;
+    EXPECT_EQ(bridge->callLines().front(), "static " + host + ".TakePickedImage()");
+    const size_t asked = bridge->calls().size();
+    app().step(5);
+    EXPECT_EQ(bridge->calls().size(), asked) << "asking stops once a file came";
+
+    gc().PopPanel();
+    app().step(2);
+    bridge->clear();
+    bridge->answer(host, "TakePickedImage", std::string());
+    ASSERT_TRUE(Tintora1::PickImageToImport(gc()));
+    ASSERT_TRUE(app().stepUntil([&] { return app().log().contains("ImagePicker: nothing chosen"); }, 20));
+    EXPECT_FALSE(topGame());
 }
 
 } // namespace
