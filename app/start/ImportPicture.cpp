@@ -110,6 +110,35 @@ std::string ImportedPictureName(const std::string& file, const std::string& byte
     return "my_" + stem + "_" + plat::md5Hex(bytes).substr(0, 8);
 }
 
+bool DeleteImportedPicture(GlobalControl& globalControl, const std::string& name) {
+    // Only names ImportedPictureName makes: nothing else can be reached through this.
+    const bool plain =
+        name.rfind("my_", 0) == 0 && name.size() <= 40 && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        });
+    if (!plain) {
+        plat::logError("ImportPicture: \"" + name + "\" is not an imported picture");
+        return false;
+    }
+    std::string error;
+    bool ok = true;
+    const std::string folder = std::string(MyPicturesFolder) + "/" + name;
+    if (plat::fs::folderExists(folder) && !plat::fs::deleteFolder(folder, error)) {
+        plat::logError("ImportPicture: " + error);
+        ok = false;
+    }
+    for (const std::string& address : {ContentAddress::TextureInfoJson(MyPicturesFolder, name),
+                                       ContentAddress::LineDraft(MyPicturesFolder, name)}) {
+        const std::string cache = ResourceLoaderManager::CacheFilePath(address);
+        if (plat::fs::fileExists(cache) && !plat::fs::deleteFile(cache, error)) {
+            plat::logError("ImportPicture: " + error);
+            ok = false;
+        }
+    }
+    globalControl.DeleteHistoricalObject(name);
+    return ok;
+}
+
 bool ImportPicture(GlobalControl& globalControl, const std::string& file) {
     auto job = std::make_shared<ImportJob>();
     job->file = file;

@@ -27,4 +27,8 @@ std::string ImportedPictureName(const std::string& file, const std::string& byte
 // cannot be read.
 bool ImportPicture(GlobalControl& globalControl, const std::string& file);
 
+// Removes an imported picture: its folder under MyPictures/, the cache files the loader
+// reads for it and its saved progress. False (logged) for a name no import could have given.
+bool DeleteImportedPicture(GlobalControl& globalControl, const std::string& name);
+
 } // namespace Tintora1

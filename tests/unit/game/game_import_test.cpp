@@ -72,6 +72,17 @@ TEST_F(ImportTest, AnImportedPhotoOpensAndColoursToTheEnd) {
         EXPECT_TRUE(p.isColored) << "region " << p.PartId;
     EXPECT_EQ(panel->text_ColoringProgress->text(), "100%");
     EXPECT_EQ(panel->currentHistoricalObject->List_HistoricalColoring.size(), parts.size());
+
+    // Deleting it leaves none of its files behind, and refuses names it did not make.
+    EXPECT_TRUE(Tintora1::DeleteImportedPicture(gc(), name));
+    EXPECT_FALSE(stdfs::exists(folder));
+    size_t cacheFiles = 0;
+    if (stdfs::exists(app().dataDir() / "Cache"))
+        for ([[maybe_unused]] const auto& entry : stdfs::directory_iterator(app().dataDir() / "Cache"))
+            ++cacheFiles;
+    EXPECT_EQ(cacheFiles, 0u) << "only the imported picture was ever cached here";
+    EXPECT_FALSE(Tintora1::DeleteImportedPicture(gc(), "../prefs"));
+    EXPECT_TRUE(stdfs::exists(app().dataDir() / "prefs.json"));
 }
 
 TEST_F(ImportTest, BadInputIsLoggedAndStoresNothing) {
