@@ -53,8 +53,8 @@ protected:
 
 TEST_F(PhotoCommand, WritesBothFormsAndReportsTheFigures) {
     const fs::path out = dir_ / "out";
-    const CommandResult r = run({"photo", images + "photo.jpg", "--out", out.string(), "--name", "hills", "--colours",
-                       "8", "--detail", "few"});
+    const CommandResult r = run({"photo", images + "photo.jpg", "--out", out.string(), "--name", "hills",
+                                 "--colours", "8", "--detail", "few"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_NE(r.out.find("hills: 640×480 source"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("mean ΔE"), std::string::npos) << r.out;
