@@ -1,4 +1,6 @@
 // The `tintora` entry point: parses the command line and runs the program.
+#include "app/GlobalControl.h"
+#include "app/start/ImportPicture.h"
 #include "app/start/OpenPicture.h"
 #include "app/start/StartApp.h"
 #include "main/options.h"
@@ -26,6 +28,13 @@ int main(int argc, char** argv) {
         Tintora1::GlobalControl* globalControl = Tintora1::StartApp(engine);
         if (globalControl && !o.openPicture.empty())
             Tintora1::OpenPicture(*globalControl, o.openPicture, o.openVector);
+        if (globalControl && !o.importImage.empty())
+            Tintora1::ImportPicture(*globalControl, o.importImage);
     };
-    return Tintora1::runApp(*options, startApp, std::cout);
+    // An image dropped on the window becomes a picture, as with --import.
+    auto onDrop = [](const std::string& file) {
+        if (Tintora1::GlobalControl* globalControl = Tintora1::GlobalControl::Instance())
+            Tintora1::ImportPicture(*globalControl, file);
+    };
+    return Tintora1::runApp(*options, startApp, std::cout, onDrop);
 }

@@ -29,7 +29,7 @@ std::string usageText() {
     return "usage: tintora [--window WxH] [--headless] [--frames N] [--screenshot FILE]\n"
            "               [--script FILE|-] [--data-dir DIR] [--resources DIR]\n"
            "               [--package-id ID] [--content-base URL] [--ca-file FILE]\n"
-           "               [--open FOLDER/NAME [--vector]]\n";
+           "               [--open FOLDER/NAME [--vector]] [--import IMAGE]\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -88,6 +88,9 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--open") {
             if (!value(o.openPicture))
                 return std::nullopt;
+        } else if (a == "--import") {
+            if (!value(o.importImage))
+                return std::nullopt;
         } else if (a == "--vector") {
             o.openVector = true;
         } else {
@@ -97,6 +100,10 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.openVector && o.openPicture.empty()) {
         error = "--vector goes with --open";
+        return std::nullopt;
+    }
+    if (!o.importImage.empty() && !o.openPicture.empty()) {
+        error = "--import and --open each open a picture: give one of them";
         return std::nullopt;
     }
     return o;

@@ -24,6 +24,7 @@ struct Options {
     std::string caFile;      // extra CA certificates for HTTPS
     std::string openPicture; // "FOLDER/NAME": open this picture for colouring at start
     bool openVector = false; // the picture to open is a pure-vector one
+    std::string importImage; // a photo or drawing to make into a picture and open at start
     bool help = false;
 };
 

@@ -33,7 +33,8 @@ bool applyServiceOptions(const Options& options) {
     return true;
 }
 
-int runApp(const Options& options, const SceneSetup& setup, std::ostream& scriptOut) {
+int runApp(const Options& options, const SceneSetup& setup, std::ostream& scriptOut,
+           const DropHandler& onDrop) {
     plat::Resources::setRoot(options.resources);
     if (auto font = plat::Resources::findFile("Fonts/wqy-microhei", {".ttc", ".ttf"}))
         plat::setDefaultFontPath(*font);
@@ -91,6 +92,9 @@ int runApp(const Options& options, const SceneSetup& setup, std::ostream& script
     while (true) {
         const Uint64 frameStart = SDL_GetPerformanceCounter();
         window->pollEvents();
+        for (const std::string& file : window->takeDroppedFiles())
+            if (onDrop)
+                onDrop(file);
         // A close or a quit signal polled just now must stop the script before it blocks
         // again for its next line: polling took the quit event, so the script's own
         // interrupt check would no longer see it and a silent input would hang the quit.

@@ -19,8 +19,12 @@ using SceneSetup = std::function<void(plat::Engine& engine, const Options& optio
 // services; false (logged) when one of them is refused.
 bool applyServiceOptions(const Options& options);
 
+// Told of each file dropped on the window, in the frame it arrives.
+using DropHandler = std::function<void(const std::string& path)>;
+
 // Runs until the window closes, a quit signal, `--frames` or the script's end (headless);
 // script answers go to scriptOut. Returns the process exit code.
-int runApp(const Options& options, const SceneSetup& setup, std::ostream& scriptOut);
+int runApp(const Options& options, const SceneSetup& setup, std::ostream& scriptOut,
+           const DropHandler& onDrop = {});
 
 } // namespace Tintora1

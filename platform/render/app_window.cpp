@@ -176,6 +176,12 @@ void AppWindow::pollEvents() {
         case SDL_QUIT:
             closeRequested_ = true;
             break;
+        case SDL_DROPFILE:
+            if (e.drop.file) {
+                droppedFiles_.emplace_back(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 endPinch();

@@ -11,6 +11,9 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace plat {
 
@@ -28,6 +31,8 @@ public:
     void pollEvents();
     // Whether the window was closed or a quit signal arrived.
     bool closeRequested() const { return closeRequested_; }
+    // The files dropped on the window since the last call (paths as the system gave them).
+    std::vector<std::string> takeDroppedFiles() { return std::exchange(droppedFiles_, {}); }
     // Called after rendering, right before present (screenshots read the frame here).
     void setBeforePresent(std::function<void()> fn) { beforePresent_ = std::move(fn); }
     // Writes a PNG of the frame drawn so far (before present); false and a log line on failure.
@@ -40,6 +45,7 @@ private:
     std::unique_ptr<UiRenderer> ui_;
     int presentHook_ = -1;
     bool closeRequested_ = false;
+    std::vector<std::string> droppedFiles_;
     std::function<void()> beforePresent_;
 
     // Desktop pinch gestures (wheel, Ctrl+drag) as two synthetic fingers.

@@ -116,11 +116,16 @@ bool loadCatalogue(const std::filesystem::path& file, Catalogue& out, std::strin
                     error = pat + ": picture name \"" + pic.name + "\" is used twice";
                     return false;
                 }
-                if (p.contains("svg") == p.contains("generator")) {
-                    error = pat + ": give exactly one of \"svg\" and \"generator\"";
+                if (int(p.contains("svg")) + int(p.contains("generator")) + int(p.contains("photo")) != 1) {
+                    error = pat + ": give exactly one of \"svg\", \"generator\" and \"photo\"";
                     return false;
                 }
-                if (p.contains("svg")) {
+                if (p.contains("photo")) {
+                    std::string rel;
+                    if (!readText(p, "photo", rel, error, pat))
+                        return false;
+                    pic.photo = out.folder / rel;
+                } else if (p.contains("svg")) {
                     std::string rel;
                     if (!readText(p, "svg", rel, error, pat))
                         return false;

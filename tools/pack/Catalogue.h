@@ -13,6 +13,7 @@
 // description (Generators.h). builtIn pictures ship their documents, line drawing and
 // finished image with the app; pure-vector pictures always ship their finished image,
 // because on the test server their Recolor path holds the recolour map.
+// A "photo" entry ("photo": "photo/lake.jpg", PNG, JPEG or WebP) is traced by import/ first.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -30,8 +31,9 @@ inline constexpr const char* RecommendationFolder = "Album9";
 
 struct CataloguePicture {
     std::string name;
-    std::filesystem::path svg; // artwork file, or empty
-    nlohmann::json generator;  // generator description, or null
+    std::filesystem::path svg;   // artwork file, or empty
+    std::filesystem::path photo; // photo or drawing (PNG, JPEG, WebP) traced into artwork, or empty
+    nlohmann::json generator;    // generator description, or null
     bool pureVector = false;
     bool builtIn = false;
     bool isNew = false;

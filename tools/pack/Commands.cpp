@@ -5,6 +5,7 @@
 #include "tools/pack/OutputFolder.h"
 #include "tools/pack/PackBuilder.h"
 #include "tools/pack/PackChecker.h"
+#include "tools/pack/PhotoCommand.h"
 #include "tools/pack/Picture.h"
 #include "tools/pack/Preview.h"
 
@@ -25,6 +26,7 @@ namespace {
 
 const char* usage =
     "usage: tintora-pack picture ART.svg --out DIR [--name N]\n"
+    "       tintora-pack photo IMAGE --out DIR [--colours N] [--detail few|normal|many] [--name N]\n"
     "       tintora-pack generate DESCRIPTION.json --out ART.svg\n"
     "       tintora-pack build CATALOGUE.json|ART_DIR --out PACK [--resources DIR] [--jobs N]\n"
     "       tintora-pack render ART.svg --out PREVIEW.png [--scale S] [--center X,Y] [--size WxH] "
@@ -276,6 +278,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string& command = args[0];
     if (command == "picture")
         return picture(args, out, err);
+    if (command == "photo")
+        return photoCommand(args, out, err);
     if (command == "generate")
         return generate(args, out, err);
     if (command == "build")

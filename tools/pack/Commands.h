@@ -1,6 +1,7 @@
 // Commands.h — the command line of tintora-pack, callable in-process (tests do).
 //
 //   tintora-pack picture ART.svg --out DIR [--name N]
+//   tintora-pack photo IMAGE --out DIR [--colours N] [--detail few|normal|many] [--name N]
 //   tintora-pack generate DESCRIPTION.json --out ART.svg
 //   tintora-pack build CATALOGUE.json|ART_DIR --out PACK [--resources DIR] [--jobs N]
 //   tintora-pack render ART.svg --out PREVIEW.png [--scale S] [--center X,Y] [--size WxH] [--filled]

@@ -1,4 +1,5 @@
 #include "tools/pack/PackBuilder.h"
+#include "tools/pack/PhotoCommand.h"
 
 #include "platform/json.h"
 #include "tools/pack/Artwork.h"
@@ -192,6 +193,8 @@ bool writePicture(const Job& job, PackTree& tree, std::string& error) {
 } // namespace
 
 bool pictureArtwork(const CataloguePicture& picture, std::string& svg, std::string& error) {
+    if (!picture.photo.empty())
+        return photoArtwork(picture.photo, svg, error);
     if (!picture.svg.empty()) {
         std::error_code ec;
         const auto size = fs::file_size(picture.svg, ec);

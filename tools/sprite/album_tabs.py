@@ -28,6 +28,7 @@ ALBUM_COLOURS = {
     "Album7": "#4E9FD8",   # 海洋, sky blue
     "Album8": "#6F78C8",   # 夜空, indigo
     "Album10": "#B0825E",  # 手绘, walnut
+    "Album11": "#4FA38A",  # 照片, jade
 }
 SPARE_COLOURS = ["#E5867A", "#7FA8D9", "#A98BD9", "#5FB3A0"]
 

@@ -17,7 +17,7 @@ using Names = std::vector<std::string>;
 
 // The built-in catalogue, in gallery order.
 const Names builtInAlbums = {"精选", "推荐", "曼陀罗", "彩窗", "花园", "风景",
-                             "几何", "拼布", "海洋",   "夜空", "手绘"};
+                             "几何", "拼布", "海洋",   "夜空", "手绘", "照片"};
 
 using GalleryViews = GalleryTest;
 

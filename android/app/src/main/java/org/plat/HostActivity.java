@@ -7,6 +7,10 @@ import android.net.Uri;
 import android.os.Bundle;
 import android.os.StrictMode;
 import android.util.Log;
+import java.io.File;
+import java.io.FileOutputStream;
+import java.io.InputStream;
+import java.io.OutputStream;
 import org.libsdl.app.SDLActivity;
 
 /**
@@ -22,6 +26,10 @@ public class HostActivity extends SDLActivity {
     private static final String TAG = "Tintora";
     // Set on the UI thread, read on the game's thread.
     private static volatile HostActivity current;
+    private static final int PICK_IMAGE = 4711;
+    // The image picker's answer for the game: null while choosing, "" when nothing was
+    // chosen, else the path of the private copy. Written on the UI thread, taken by the game.
+    private static volatile String pickedImage;
 
     @Override
     protected String[] getLibraries() {
@@ -123,5 +131,61 @@ public class HostActivity extends SDLActivity {
                 .setPositiveButton(R.string.quit_yes, (dialog, which) -> finish())
                 .setNegativeButton(R.string.quit_no, null)
                 .show();
+    }
+
+    /** Opens the system image picker; the choice is copied into private storage. */
+    public static void PickImage() {
+        pickedImage = null;
+        onUi(() -> {
+            Activity activity = current;
+            if (activity == null) {
+                pickedImage = "";
+                return;
+            }
+            Intent intent = new Intent(Intent.ACTION_GET_CONTENT);
+            intent.setType("image/*");
+            intent.addCategory(Intent.CATEGORY_OPENABLE);
+            try {
+                activity.startActivityForResult(intent, PICK_IMAGE);
+            } catch (android.content.ActivityNotFoundException e) {
+                Log.w(TAG, "PickImage: no image picker", e);
+                pickedImage = "";
+            }
+        });
+    }
+
+    /** The picker's answer once (null while the player is still choosing). */
+    public static String TakePickedImage() {
+        String answer = pickedImage;
+        if (answer != null) {
+            pickedImage = null;
+        }
+        return answer;
+    }
+
+    @Override
+    protected void onActivityResult(int requestCode, int resultCode, Intent data) {
+        if (requestCode != PICK_IMAGE) {
+            super.onActivityResult(requestCode, resultCode, data);
+            return;
+        }
+        if (resultCode != RESULT_OK || data == null || data.getData() == null) {
+            pickedImage = "";
+            return;
+        }
+        // The game reads files, not content URIs: copy the choice next to its other data.
+        File copy = new File(getFilesDir(), "picked_image");
+        try (InputStream in = getContentResolver().openInputStream(data.getData());
+             OutputStream out = new FileOutputStream(copy)) {
+            byte[] buffer = new byte[65536];
+            int n;
+            while (in != null && (n = in.read(buffer)) > 0) {
+                out.write(buffer, 0, n);
+            }
+            pickedImage = copy.getAbsolutePath();
+        } catch (java.io.IOException | SecurityException e) {
+            Log.w(TAG, "PickImage: cannot copy the chosen image", e);
+            pickedImage = "";
+        }
     }
 }

@@ -1,0 +1,170 @@
+#include "app/start/ImportPicture.h"
+
+#include "app/GlobalControl.h"
+#include "app/start/OpenPicture.h"
+#include "content/ContentAddress.h"
+#include "content/ResourceLoaderManager.h"
+#include "gallery/LoadingItem.h"
+#include "import/PhotoImport.h"
+#include "platform/codec.h"
+#include "platform/fs.h"
+#include "platform/log.h"
+#include "platform/scene/routine.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <thread>
+
+namespace Tintora1 {
+
+namespace {
+
+// No photo worth colouring needs more; larger files are not read at all.
+constexpr std::uintmax_t MaxImageFileBytes = std::uintmax_t{256} << 20;
+
+struct ImportJob {
+    std::string file, name;
+    std::string bytes;
+    imp::ImportProgress progress;
+    imp::ImportResult result;
+    std::string error;
+    bool ok = false;
+    std::atomic<bool> done{false};
+};
+
+GlobalControl* stillCurrent(GlobalControl* gc) {
+    return GlobalControl::Instance() == gc ? gc : nullptr;
+}
+
+// The picture's files in its own folder, and the cache files the loader reads for it.
+bool store(const ImportJob& job, std::string& error) {
+    const pack::Picture& pic = job.result.picture;
+    const std::string folder = std::string(MyPicturesFolder) + "/" + job.name + "/";
+    auto bytes = [](const std::string& s) {
+        return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size());
+    };
+    const std::string rasterCache =
+        ResourceLoaderManager::CacheFilePath(ContentAddress::TextureInfoJson(MyPicturesFolder, job.name));
+    const std::string lineCache =
+        ResourceLoaderManager::CacheFilePath(ContentAddress::LineDraft(MyPicturesFolder, job.name));
+    return plat::fs::createFolders(folder, error) &&
+           plat::fs::createFolders(ResourceLoaderManager::CacheFolder(), error) &&
+           plat::fs::writeText(folder + job.name + ".raster.json", pic.rasterDocument, error) &&
+           plat::fs::writeText(folder + job.name + ".regions.json", pic.regionArray, error) &&
+           plat::fs::writeFile(folder + job.name + ".svg", bytes(pic.keySvg), error) &&
+           plat::fs::writeFile(folder + job.name + ".recolor.png", pic.recolorPng, error) &&
+           plat::fs::writeFile(folder + job.name + ".linedraft.png", pic.lineDraftPng, error) &&
+           plat::fs::writeFile(folder + job.name + ".finished.png", pic.finishedPng, error) &&
+           plat::fs::writeText(rasterCache, pic.rasterDocument, error) &&
+           plat::fs::writeFile(lineCache, pic.lineDraftPng, error);
+}
+
+plat::Routine watch(GlobalControl* gc, std::shared_ptr<ImportJob> job) {
+    int stage = -1;
+    while (!job->done.load()) {
+        if (GlobalControl* current = stillCurrent(gc)) {
+            if (current->engine().input().keyDown(plat::Key::Back) && !job->progress.cancel.load()) {
+                job->progress.cancel = true;
+                plat::logInfo("ImportPicture: " + job->file + ": cancelling");
+            }
+        }
+        if (job->progress.stage.load() != stage) {
+            stage = job->progress.stage.load();
+            plat::logInfo("ImportPicture: " + std::string(imp::stageName(imp::Stage(stage))) + " " +
+                          std::to_string(job->progress.percent.load()) + "%");
+        }
+        plat::WaitAwaiter frame = plat::nextFrame();
+        co_await frame;
+    }
+    GlobalControl* current = stillCurrent(gc);
+    if (!current)
+        co_return;
+    if (LoadingItem* loading = current->GetLoadingItem())
+        loading->HideLoading();
+    if (!job->ok) {
+        plat::logError("ImportPicture: " + job->file + ": " + job->error);
+        co_return;
+    }
+    std::string error;
+    if (!store(*job, error)) {
+        plat::logError("ImportPicture: " + job->file + ": the picture cannot be stored: " + error);
+        co_return;
+    }
+    plat::logInfo("ImportPicture: " + job->file + " -> " + MyPicturesFolder + "/" + job->name + ": " +
+                  std::to_string(job->result.regions) + " regions, " + std::to_string(job->result.colours) +
+                  " colours");
+    OpenPicture(*current, std::string(MyPicturesFolder) + "/" + job->name, false);
+}
+
+} // namespace
+
+std::string ImportedPictureName(const std::string& file, const std::string& bytes) {
+    std::string stem;
+    for (char c : std::filesystem::path(file).stem().string())
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            stem += c;
+    stem = stem.substr(0, 24);
+    return "my_" + stem + "_" + plat::md5Hex(bytes).substr(0, 8);
+}
+
+bool DeleteImportedPicture(GlobalControl& globalControl, const std::string& name) {
+    // Only names ImportedPictureName makes: nothing else can be reached through this.
+    const bool plain =
+        name.rfind("my_", 0) == 0 && name.size() <= 40 && std::all_of(name.begin(), name.end(), [](char c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+        });
+    if (!plain) {
+        plat::logError("ImportPicture: \"" + name + "\" is not an imported picture");
+        return false;
+    }
+    std::string error;
+    bool ok = true;
+    const std::string folder = std::string(MyPicturesFolder) + "/" + name;
+    if (plat::fs::folderExists(folder) && !plat::fs::deleteFolder(folder, error)) {
+        plat::logError("ImportPicture: " + error);
+        ok = false;
+    }
+    for (const std::string& address : {ContentAddress::TextureInfoJson(MyPicturesFolder, name),
+                                       ContentAddress::LineDraft(MyPicturesFolder, name)}) {
+        const std::string cache = ResourceLoaderManager::CacheFilePath(address);
+        if (plat::fs::fileExists(cache) && !plat::fs::deleteFile(cache, error)) {
+            plat::logError("ImportPicture: " + error);
+            ok = false;
+        }
+    }
+    globalControl.DeleteHistoricalObject(name);
+    return ok;
+}
+
+bool ImportPicture(GlobalControl& globalControl, const std::string& file) {
+    auto job = std::make_shared<ImportJob>();
+    job->file = file;
+    std::error_code ec;
+    const std::uintmax_t size = std::filesystem::file_size(file, ec);
+    if (ec || size > MaxImageFileBytes) {
+        plat::logError("ImportPicture: " + file + ": " +
+                       (ec ? "cannot read it: " + ec.message() : std::string("too large for an image")));
+        return false;
+    }
+    std::ifstream in(file, std::ios::binary);
+    job->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    job->name = ImportedPictureName(file, job->bytes);
+    if (LoadingItem* loading = globalControl.GetLoadingItem())
+        loading->ShowLoading();
+    // The worker owns a share of the job, so a quitting app cannot pull it away.
+    std::thread([job] {
+        imp::ImportOptions options;
+        options.threads = std::max(1u, std::min(4u, std::thread::hardware_concurrency()));
+        const auto* data = reinterpret_cast<const uint8_t*>(job->bytes.data());
+        job->ok = imp::convertImage(std::span<const uint8_t>(data, job->bytes.size()), job->name, options,
+                                    job->result, job->error, &job->progress);
+        job->done = true;
+    }).detach();
+    globalControl.startRoutine(watch(&globalControl, job), "ImportPicture");
+    return true;
+}
+
+} // namespace Tintora1
