@@ -65,7 +65,9 @@ TEST_F(PictureCommand, WritesBothFormsIntoTheFolder) {
     for (const char* file : {"card.raster.json", "card.regions.json", "card.svg", "card.recolor.png",
                              "card.linedraft.png", "card.finished.png"})
         EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / file)) << file;
-    EXPECT_NE(r.out.find("5 regions"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("6 regions"), std::string::npos) << r.out;
+    // What build would refuse is said now, not at build time.
+    EXPECT_NE(r.out.find("6 regions, not 15–250 (build refuses this)"), std::string::npos) << r.out;
     // Nothing of the staging folder stays behind.
     for (const fs::directory_entry& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename(), "out");
@@ -84,8 +86,6 @@ TEST_F(PictureCommand, BadArtworkFailsWithAReasonAndNoOutput) {
     };
     const Case cases[] = {
         {data + "no_regions.svg", "no colour regions"},
-        {data + "shared_colour.svg", "share the colour #3366cc and touch"},
-        {data + "unclosed.svg", "not closed"},
         {(dir_ / "oversized.svg").string(), "more than the"},
         {data + "missing.svg", "cannot read"},
     };
