@@ -2,10 +2,13 @@
 
 #include "tools/pack/ArtworkScan.h"
 
+#include "platform/log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 
 namespace pack {
 
@@ -27,9 +30,24 @@ bool loadArtwork(std::string_view text, Artwork& out, std::string& error, size_t
     } else {
         out.text = std::string(text);
     }
+    // What the drawing parser says about this file is the artist's to read, with the file named.
+    std::vector<std::string> said;
+    const std::thread::id self = std::this_thread::get_id();
+    const int sink = plat::addLogSink([&said, self](plat::LogLevel, std::string_view line) {
+        if (std::this_thread::get_id() == self && line.starts_with("SVG"))
+            said.emplace_back(line);
+    });
     std::optional<plat::SvgScene> scene = plat::parseSvg(out.text);
+    plat::removeLogSink(sink);
+    std::string rejected;
+    for (const std::string& line : said) {
+        if (line.starts_with("SVG rejected: "))
+            rejected = line.substr(14);
+        else if (line.find("is not supported; skipped") == std::string::npos) // the scan names those
+            out.warnings.push_back(filePrefix(out) + line.substr(line.find(' ') + 1));
+    }
     if (!scene) {
-        error = "artwork is not a readable SVG drawing";
+        error = "artwork is not a readable SVG drawing" + (rejected.empty() ? "" : ": " + rejected);
         return false;
     }
     out.scene = std::move(*scene);
