@@ -251,6 +251,39 @@ std::vector<int32_t> rasteriseRegionIds(const Artwork& art) {
     return ids;
 }
 
+std::vector<int32_t> rasteriseLineIds(const Artwork& art) {
+    Canvas canvas(false);
+    canvas.clear(0, 0, 0, 0);
+    cairo_t* cr = canvas.cr();
+    for (size_t i = 0; i < art.shapes.size(); ++i) {
+        const ArtShape& a = art.shapes[i];
+        if (a.fill == FillRole::None && !a.stroke)
+            continue;
+        const plat::SvgShape& shape = art.scene.shapes[a.index];
+        if (!addShapePath(cr, art, shape))
+            continue;
+        const uint32_t id = uint32_t(i + 1);
+        if (a.fill == FillRole::Region) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            fillCurrent(cr, shape);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
+        // k/255 survives cairo's colour conversion exactly, so the id comes back bit for bit.
+        cairo_set_source_rgb(cr, ((id >> 16) & 0xFF) / 255.0, ((id >> 8) & 0xFF) / 255.0,
+                             (id & 0xFF) / 255.0);
+        if (a.fill == FillRole::Line)
+            fillCurrent(cr, shape);
+        if (a.stroke)
+            strokeCurrent(cr, *shape.stroke);
+        cairo_new_path(cr);
+    }
+    CanvasPixels px = canvas.pixels();
+    std::vector<int32_t> ids(px.argb.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = (px.argb[i] >> 24) ? int32_t(px.argb[i] & 0xFFFFFF) : 0;
+    return ids;
+}
+
 std::vector<uint8_t> rasteriseShapeMask(const Artwork& art, size_t index, bool strokeOnly) {
     Canvas canvas(false);
     canvas.clear(0, 0, 0, 0);

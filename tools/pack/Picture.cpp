@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <map>
 #include <queue>
@@ -147,8 +148,10 @@ void measure(const std::vector<int32_t>& ids, const std::vector<uint8_t>& line, 
     inscribedCircle(ids, line, id, stats.box, stats);
 }
 
-// The neighbouring shape that shares the most pixel edges with `id` (0 when none).
-int32_t longestBorderNeighbour(const std::vector<int32_t>& ids, int32_t id, const Box& box) {
+// The neighbour that shares the most pixel edges with `id` (0 when none); among the
+// neighbours `sameColour` accepts, when there is one.
+int32_t longestBorderNeighbour(const std::vector<int32_t>& ids, int32_t id, const Box& box,
+                               const std::function<bool(int32_t)>& sameColour = {}) {
     std::map<int32_t, int64_t> shared;
     for (int y = box.ymin; y <= box.ymax; ++y) {
         for (int x = box.xmin; x <= box.xmax; ++x) {
@@ -165,15 +168,19 @@ int32_t longestBorderNeighbour(const std::vector<int32_t>& ids, int32_t id, cons
             }
         }
     }
-    int32_t best = 0;
-    int64_t most = 0;
+    int32_t best = 0, bestSame = 0;
+    int64_t most = 0, mostSame = 0;
     for (const auto& [other, count] : shared) {
         if (count > most) {
             most = count;
             best = other;
         }
+        if (sameColour && count > mostSame && sameColour(other)) {
+            mostSame = count;
+            bestSame = other;
+        }
     }
-    return best;
+    return bestSame ? bestSame : best;
 }
 
 std::string formatNumber(double v) {
@@ -498,7 +505,11 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
             Area& a = areas[id];
             if (!a.alive || radius != a.stats.radius)
                 continue;
-            const int32_t target = longestBorderNeighbour(ids, id, a.stats.box);
+            // A piece cut off by a line goes back to its own colour beside it, so no speck of
+            // another colour shows at the line.
+            const int32_t target = longestBorderNeighbour(ids, id, a.stats.box, [&](int32_t other) {
+                return !a.hole && !areas[other].hole && areas[other].color == a.color;
+            });
             const std::string what = describeArea(a) + " at " + at(a.stats.labelX, a.stats.labelY) +
                                      " is too small to tap (radius " + formatNumber(a.stats.radius) + " px)";
             // Slivers left between abutting shapes or where lines meet are no news.
@@ -774,6 +785,7 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
         // any other region is written as its outline on the canvas, over the shapes below it.
         std::vector<KeyedShape> keyed(art.shapes.size());
         std::vector<TracedRegion> traced;
+        const std::vector<int32_t> lineIds = rasteriseLineIds(art);
         for (size_t s = 1; s <= art.regionShapes; ++s)
             keyed[shapeOf[s]] = {KeyedShape::Fill::Black, {}}; // merged or dropped: joins the line art
         for (size_t id = 1; id < areas.size(); ++id) {
@@ -789,9 +801,16 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
                 keyed[shapeOf[s]] = {KeyedShape::Fill::Hidden, {}};
                 top = top == NoShape ? shapeOf[s] : std::max(top, shapeOf[s]);
             }
-            traced.push_back(
-                {top, r.key,
-                 traceOutline(out.regionMap, regionOfArea[id], {r.xmin, r.ymin, r.xmax, r.ymax}, line)});
+            // Under line art drawn later the outline takes the line's pixels too, so no other
+            // colour shows at the line's soft edge; line art drawn earlier must show through.
+            // Drawn just before its topmost shape, whose stroke then lies over it as drawn.
+            const size_t place = top;
+            traced.push_back({top == NoShape ? NoShape : top - 1, r.key,
+                              traceOutline(out.regionMap, regionOfArea[id], {r.xmin, r.ymin, r.xmax, r.ymax},
+                                           [&](size_t p) {
+                                               return line[p] && place != NoShape &&
+                                                      size_t(lineIds[p] - 1) < place;
+                                           })});
         }
         for (size_t s = 1; s <= art.regionShapes; ++s) {
             if (piecesOf[s] == 0 && takenBy[s].empty())
@@ -805,10 +824,7 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
             // A region shape's fill is its region's; only its stroke is line art.
             const std::vector<uint8_t> painted = rasteriseShapeMask(art, i, a.fill == FillRole::Region);
             const std::vector<int32_t> map(painted.begin(), painted.end());
-            traced.push_back(
-                {i,
-                 {0, 0, 0, 255},
-                 traceOutline(map, 1, {0, 0, N - 1, N - 1}, std::vector<uint8_t>(map.size(), 0))});
+            traced.push_back({i, {0, 0, 0, 255}, traceOutline(map, 1, {0, 0, N - 1, N - 1})});
             keyed[i].omit = true;
         }
         out.keySvg = writeKeyedSvg(art, keyed, traced);

@@ -99,13 +99,13 @@ std::string colorText(plat::ColorF c) {
 } // namespace
 
 std::string traceOutline(const std::vector<int32_t>& map, int32_t id, PixelBox box,
-                         const std::vector<uint8_t>& exclude) {
+                         const std::function<bool(size_t)>& exclude) {
     constexpr int N = CanvasSize;
     auto inside = [&](int x, int y) {
         if (x < box.xmin || x > box.xmax || y < box.ymin || y > box.ymax)
             return false;
         const size_t p = size_t(y) * N + x;
-        return map[p] == id && !exclude[p];
+        return map[p] == id && !(exclude && exclude(p));
     };
     // Directed pixel edges, region on the right going round clockwise (y down): keyed by
     // their start corner; a corner where two regions touch diagonally starts two.

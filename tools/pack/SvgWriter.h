@@ -8,6 +8,7 @@
 
 #include "tools/pack/Artwork.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,10 +39,10 @@ struct PixelBox {
 };
 
 // The outline of the pixels of `map` (CanvasSize × CanvasSize, rows down) equal to `id`
-// inside `box`, leaving out the pixels where `exclude` is set: path data along pixel
+// inside `box`, leaving out the pixels (index y * CanvasSize + x) that `exclude` names: path data along pixel
 // edges, each loop clockwise on screen around the region, so the nonzero rule fills
 // exactly those pixels.
 std::string traceOutline(const std::vector<int32_t>& map, int32_t id, PixelBox box,
-                         const std::vector<uint8_t>& exclude);
+                         const std::function<bool(size_t)>& exclude = {});
 
 } // namespace pack
