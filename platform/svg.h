@@ -103,12 +103,31 @@ struct SvgStroke {
     float miterLimit = 4;
 };
 
+// One clip path: the union of its pieces, each outline placed by its own transform.
+struct SvgClipPiece {
+    std::vector<SvgSubpath> subpaths; // the piece's local units
+    Affine2 transform;                // local units → scene units
+};
+struct SvgClip {
+    std::vector<SvgClipPiece> pieces;
+};
+
 struct SvgShape {
     std::vector<SvgSubpath> subpaths; // local units
     Affine2 transform;                // local units → scene units
     std::optional<SvgFill> fill;
     std::optional<SvgStroke> stroke;
     std::string id; // the element's id attribute ("" when none)
+    // Where the shape came from, for messages and for rules that depend on the element:
+    // its tag ("path", "line", ...), the byte offset of the element in the SVG text and
+    // whether its fill was given (on it or an ancestor) rather than SVG's default black.
+    std::string element;
+    size_t sourceOffset = 0;
+    bool fillGiven = false;
+    // The clip paths of the element and its ancestors (clip-path, user-space units); the shape
+    // shows only where all of them cover. The tessellator does not apply them: the content
+    // tool does, and writes clipped shapes out as plain outlines.
+    std::vector<SvgClip> clips;
 };
 
 struct SvgScene {

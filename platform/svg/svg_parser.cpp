@@ -305,8 +305,9 @@ private:
         std::string_view name = localName(n.name());
         if (name.find(':') != std::string_view::npos)
             return; // editor metadata in other namespaces (sodipodi:, inkscape:, ...)
-        static const std::set<std::string_view> kSilent{"defs", "symbol", "linearGradient", "radialGradient",
-                                                        "stop", "title",  "desc",           "metadata"};
+        static const std::set<std::string_view> kSilent{"defs",           "symbol",   "linearGradient",
+                                                        "radialGradient", "stop",     "title",
+                                                        "desc",           "metadata", "clipPath"};
         if (kSilent.count(name))
             return;
         static const std::set<std::string_view> kShapes{"path", "rect",     "circle", "ellipse",
@@ -321,6 +322,15 @@ private:
         if (!style.displayed)
             return;
         Affine2 ctm = parentCtm * elementTransform(n);
+        const bool clipped = pushClip(n, ctm, depth);
+        struct PopClip {
+            Parser* parser;
+            bool on;
+            ~PopClip() {
+                if (on)
+                    parser->clipStack_.pop_back();
+            }
+        } popClip{this, clipped};
         if (name == "g" || name == "a") {
             children(n, style, ctm, depth + 1);
         } else if (name == "switch") {
@@ -390,6 +400,54 @@ private:
             element(target, style, ctm, depth + 1);
         }
         useStack_.pop_back();
+    }
+
+    // ---- clip paths -------------------------------------------------------------------
+
+    // The clip path an element names (clip-path attribute or style declaration), read in the
+    // element's user space and pushed for everything drawn inside it. False when it names none.
+    bool pushClip(pugi::xml_node n, const Affine2& ctm, int depth) {
+        if (collectingClip_)
+            return false; // a clip path's own content is geometry only
+        std::string_view ref = n.attribute("clip-path").value();
+        forEachDeclaration(n.attribute("style").value(), [&](std::string_view k, std::string_view v) {
+            if (k == "clip-path")
+                ref = v;
+        });
+        ref = trim(ref);
+        if (ref.empty() || ref == "none")
+            return false;
+        if (!ref.starts_with("url(") || !ref.ends_with(")")) {
+            invalid("clip-path", ref);
+            return false;
+        }
+        std::string_view inner = trim(ref.substr(4, ref.size() - 5));
+        if (inner.size() >= 2 && (inner.front() == '"' || inner.front() == '\''))
+            inner = inner.substr(1, inner.size() - 2);
+        pugi::xml_node clip = byReference(inner);
+        if (!clip || localName(clip.name()) != "clipPath") {
+            warnOnce("clip:missing",
+                     "clip-path refers to a missing clip path \"" + std::string(inner) + "\"; ignored");
+            return false;
+        }
+        if (std::string_view(clip.attribute("clipPathUnits").value()) == "objectBoundingBox") {
+            warnOnce("clip:units", "clip paths in objectBoundingBox units are not applied");
+            return false;
+        }
+        SvgClip out;
+        const Affine2 clipCtm = ctm * elementTransform(clip);
+        collectingClip_ = true;
+        const size_t before = scene_.shapes.size();
+        Style geometry; // fill rules aside, a clip path's paint does not matter
+        for (pugi::xml_node c : clip.children())
+            if (c.type() == pugi::node_element)
+                element(c, geometry, clipCtm, depth + 1);
+        collectingClip_ = false;
+        for (size_t i = before; i < scene_.shapes.size(); ++i)
+            out.pieces.push_back({std::move(scene_.shapes[i].subpaths), scene_.shapes[i].transform});
+        scene_.shapes.resize(before);
+        clipStack_.push_back(std::move(out)); // an empty clip path hides everything, as SVG says
+        return true;
     }
 
     // ---- shapes -----------------------------------------------------------------------
@@ -468,6 +526,10 @@ private:
         out.subpaths = std::move(subpaths);
         out.transform = ctm;
         out.id = n.attribute("id").value();
+        out.element = std::string(name);
+        out.sourceOffset = size_t(n.offset_debug() > 0 ? n.offset_debug() : 0);
+        out.fillGiven = style.fillGiven;
+        out.clips = clipStack_;
         auto resolve = [&](const Paint& p, float opacity) -> std::optional<ColorF> {
             if (p.kind == Paint::Kind::None)
                 return std::nullopt;
@@ -490,6 +552,8 @@ private:
     std::unordered_map<std::string, pugi::xml_node> ids_;
     std::set<std::string> warned_;
     std::vector<pugi::xml_node> useStack_;
+    std::vector<SvgClip> clipStack_;
+    bool collectingClip_ = false;
     Vec2f viewport_; // the nearest viewport's size, for percentages
     size_t elements_ = 0;
     size_t commandBudget_ = 0;

@@ -64,8 +64,11 @@ void applyProperty(std::string_view name, std::string_view value, Style& s, Styl
     bool ok = true;
     if (name == "fill" || name == "stroke") {
         auto paint = readPaint(value, context);
-        if ((ok = paint.has_value()))
+        if ((ok = paint.has_value())) {
             (name == "fill" ? s.fill : s.stroke) = *paint;
+            if (name == "fill")
+                s.fillGiven = true;
+        }
     } else if (name == "fill-opacity" || name == "stroke-opacity" || name == "opacity") {
         auto v = readUnitValue(value);
         if ((ok = v.has_value())) {

@@ -21,6 +21,7 @@ struct Paint {
 
 struct Style {
     Paint fill{Paint::Kind::Color, {0, 0, 0, 1}}; // SVG fills black by default
+    bool fillGiven = false; // a fill was set on the element or an ancestor (not the default)
     Paint stroke;
     float fillOpacity = 1, strokeOpacity = 1;
     float opacity = 1; // product of the element's and its ancestors' opacity

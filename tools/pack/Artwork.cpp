@@ -1,65 +1,53 @@
 #include "tools/pack/Artwork.h"
 
+#include "tools/pack/ArtworkScan.h"
+
+#include "platform/log.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <thread>
 
 namespace pack {
 
-namespace {
-
-// A filled outline whose end misses its start by more than this (local units, relative
-// to the outline's size) was left open by mistake.
-constexpr float openGapTolerance = 1e-3f;
-
-plat::Vec2f endOf(const plat::SvgSubpath& sp) {
-    if (sp.segments.empty())
-        return {sp.start.x, sp.start.y};
-    const plat::SvgSegment& s = sp.segments.back();
-    switch (s.kind) {
-    case plat::SvgSegment::Kind::Line:
-        return {s.p[0].x, s.p[0].y};
-    case plat::SvgSegment::Kind::Quad:
-        return {s.p[1].x, s.p[1].y};
-    case plat::SvgSegment::Kind::Cubic:
-        return {s.p[2].x, s.p[2].y};
-    case plat::SvgSegment::Kind::Arc:
-        return {s.p[1].x, s.p[1].y};
-    }
-    return {sp.start.x, sp.start.y};
-}
-
-bool isOpen(const plat::SvgSubpath& sp) {
-    if (sp.closed || sp.segments.empty())
-        return false;
-    // A subpath that ends where it began is closed in effect (a circle, an explicit last line).
-    plat::Vec2f end = endOf(sp);
-    float extent = 1;
-    for (const plat::SvgSegment& s : sp.segments) {
-        for (const plat::Vec2f& p : s.p)
-            extent = std::max({extent, std::fabs(p.x - sp.start.x), std::fabs(p.y - sp.start.y)});
-    }
-    return std::hypot(end.x - sp.start.x, end.y - sp.start.y) > openGapTolerance * extent;
-}
-
-std::string describeShape(const plat::SvgShape& shape, size_t index) {
-    std::string text = "shape " + std::to_string(index);
-    if (!shape.id.empty())
-        text += " (id \"" + shape.id + "\")";
-    return text;
-}
-
-} // namespace
-
-bool loadArtwork(std::string_view text, Artwork& out, std::string& error, size_t maxBytes) {
+bool loadArtwork(std::string_view text, Artwork& out, std::string& error, size_t maxBytes,
+                 const std::string& source) {
+    out.source = source;
+    out.warnings.clear();
     if (text.size() > maxBytes) {
         error = "artwork is " + std::to_string(text.size()) + " bytes, more than the " +
                 std::to_string(maxBytes) + " an artwork may have";
         return false;
     }
-    std::optional<plat::SvgScene> scene = plat::parseSvg(text);
+    ScannedArtwork scanned;
+    if (scanArtwork(text, scanned)) {
+        out.text = std::move(scanned.text);
+        out.rewritten = scanned.rewritten;
+        for (const std::string& w : scanned.warnings)
+            out.warnings.push_back(filePrefix(out) + w);
+    } else {
+        out.text = std::string(text);
+    }
+    // What the drawing parser says about this file is the artist's to read, with the file named.
+    std::vector<std::string> said;
+    const std::thread::id self = std::this_thread::get_id();
+    const int sink = plat::addLogSink([&said, self](plat::LogLevel, std::string_view line) {
+        if (std::this_thread::get_id() == self && line.starts_with("SVG"))
+            said.emplace_back(line);
+    });
+    std::optional<plat::SvgScene> scene = plat::parseSvg(out.text);
+    plat::removeLogSink(sink);
+    std::string rejected;
+    for (const std::string& line : said) {
+        if (line.starts_with("SVG rejected: "))
+            rejected = line.substr(14);
+        else if (line.find("is not supported; skipped") == std::string::npos) // the scan names those
+            out.warnings.push_back(filePrefix(out) + line.substr(line.find(' ') + 1));
+    }
     if (!scene) {
-        error = "artwork is not a readable SVG drawing";
+        error = "artwork is not a readable SVG drawing" + (rejected.empty() ? "" : ": " + rejected);
         return false;
     }
     out.scene = std::move(*scene);
@@ -79,14 +67,9 @@ bool loadArtwork(std::string_view text, Artwork& out, std::string& error, size_t
         const plat::SvgShape& shape = out.scene.shapes[i];
         ArtShape art;
         art.index = i;
-        if (shape.fill && shape.fill->color.a > 0) {
-            for (const plat::SvgSubpath& sp : shape.subpaths) {
-                if (isOpen(sp)) {
-                    error = describeShape(shape, i) +
-                            " is filled but its outline is not closed: close it (Z) or give it fill=\"none\"";
-                    return false;
-                }
-            }
+        // A line has no inside; a polyline is how artists draw an open stroke.
+        const bool fillable = shape.element != "line" && (shape.element != "polyline" || shape.fillGiven);
+        if (fillable && shape.fill && shape.fill->color.a > 0) {
             plat::ColorF c = shape.fill->color;
             c.a = 1;
             art.color = plat::toColor32(c);
@@ -102,6 +85,30 @@ bool loadArtwork(std::string_view text, Artwork& out, std::string& error, size_t
 
 plat::Affine2 shapeToCanvas(const Artwork& art, const plat::SvgShape& shape) {
     return art.toCanvas * shape.transform;
+}
+
+std::string filePrefix(const Artwork& art) {
+    return art.source.empty() ? std::string() : art.source + ": ";
+}
+
+std::string describeShape(const Artwork& art, size_t shapeIndex) {
+    if (shapeIndex >= art.scene.shapes.size())
+        return "no shape";
+    const plat::SvgShape& shape = art.scene.shapes[shapeIndex];
+    std::string text = "<" + (shape.element.empty() ? std::string("shape") : shape.element);
+    if (!shape.id.empty())
+        text += " id=\"" + shape.id + "\"";
+    size_t line = lineAt(art.text, shape.sourceOffset);
+    if (art.rewritten) {
+        // The rewritten text carries each element's own line in the original.
+        const size_t end = art.text.find('>', shape.sourceOffset);
+        const std::string_view tag = std::string_view(art.text).substr(
+            shape.sourceOffset, end == std::string::npos ? std::string::npos : end - shape.sourceOffset);
+        const size_t at = tag.find("data-tintora-line=\"");
+        if (at != std::string_view::npos)
+            line = size_t(std::atol(std::string(tag.substr(at + 19, 12)).c_str()));
+    }
+    return text + "> (line " + std::to_string(line) + ")";
 }
 
 std::string hexColor(plat::Color32 c) {

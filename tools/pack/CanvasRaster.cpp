@@ -74,18 +74,53 @@ void addArc(cairo_t* cr, const plat::SvgSegment& s) {
     cairo_set_matrix(cr, &saved);
 }
 
+void addSubpaths(cairo_t* cr, const std::vector<plat::SvgSubpath>& subpaths);
+
+// Limits drawing to the shape's clip paths (each a union of pieces; all of them apply).
+// False when a clip leaves nothing.
+bool applyClips(cairo_t* cr, const Artwork& art, const plat::SvgShape& shape) {
+    cairo_reset_clip(cr);
+    for (const plat::SvgClip& clip : shape.clips) {
+        cairo_new_path(cr);
+        for (const plat::SvgClipPiece& piece : clip.pieces) {
+            const plat::Affine2 m = art.toCanvas * piece.transform;
+            if (!(std::fabs(m.determinant()) > 1e-12f))
+                continue;
+            cairo_matrix_t cm;
+            toCairo(m, cm);
+            cairo_set_matrix(cr, &cm);
+            addSubpaths(cr, piece.subpaths);
+        }
+        cairo_identity_matrix(cr);
+        if (!cairo_has_current_point(cr)) {
+            cairo_new_path(cr);
+            return false;
+        }
+        cairo_set_fill_rule(cr, CAIRO_FILL_RULE_WINDING);
+        cairo_clip(cr);
+    }
+    return true;
+}
+
 // Builds the shape's outline as cairo's current path, under the shape's canvas transform
-// (left set, so that a following stroke scales its width the same way). False when the
-// transform flattens the shape to nothing.
+// (left set, so that a following stroke scales its width the same way), within its clip
+// paths. False when the transform flattens the shape to nothing or a clip hides it.
 bool addShapePath(cairo_t* cr, const Artwork& art, const plat::SvgShape& shape) {
     const plat::Affine2 m = shapeToCanvas(art, shape);
     if (!(std::fabs(m.determinant()) > 1e-12f))
+        return false;
+    if (!applyClips(cr, art, shape))
         return false;
     cairo_matrix_t cm;
     toCairo(m, cm);
     cairo_set_matrix(cr, &cm);
     cairo_new_path(cr);
-    for (const plat::SvgSubpath& sp : shape.subpaths) {
+    addSubpaths(cr, shape.subpaths);
+    return true;
+}
+
+void addSubpaths(cairo_t* cr, const std::vector<plat::SvgSubpath>& subpaths) {
+    for (const plat::SvgSubpath& sp : subpaths) {
         cairo_move_to(cr, sp.start.x, sp.start.y);
         plat::Vec2f current = sp.start;
         for (const plat::SvgSegment& s : sp.segments) {
@@ -114,7 +149,6 @@ bool addShapePath(cairo_t* cr, const Artwork& art, const plat::SvgShape& shape) 
         if (sp.closed)
             cairo_close_path(cr);
     }
-    return true;
 }
 
 void fillCurrent(cairo_t* cr, const plat::SvgShape& shape) {
@@ -215,6 +249,59 @@ std::vector<int32_t> rasteriseRegionIds(const Artwork& art) {
     for (size_t i = 0; i < ids.size(); ++i)
         ids[i] = (px.argb[i] >> 24) ? int32_t(px.argb[i] & 0xFFFFFF) : 0;
     return ids;
+}
+
+std::vector<int32_t> rasteriseLineIds(const Artwork& art) {
+    Canvas canvas(false);
+    canvas.clear(0, 0, 0, 0);
+    cairo_t* cr = canvas.cr();
+    for (size_t i = 0; i < art.shapes.size(); ++i) {
+        const ArtShape& a = art.shapes[i];
+        if (a.fill == FillRole::None && !a.stroke)
+            continue;
+        const plat::SvgShape& shape = art.scene.shapes[a.index];
+        if (!addShapePath(cr, art, shape))
+            continue;
+        const uint32_t id = uint32_t(i + 1);
+        if (a.fill == FillRole::Region) {
+            cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR);
+            fillCurrent(cr, shape);
+            cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+        }
+        // k/255 survives cairo's colour conversion exactly, so the id comes back bit for bit.
+        cairo_set_source_rgb(cr, ((id >> 16) & 0xFF) / 255.0, ((id >> 8) & 0xFF) / 255.0,
+                             (id & 0xFF) / 255.0);
+        if (a.fill == FillRole::Line)
+            fillCurrent(cr, shape);
+        if (a.stroke)
+            strokeCurrent(cr, *shape.stroke);
+        cairo_new_path(cr);
+    }
+    CanvasPixels px = canvas.pixels();
+    std::vector<int32_t> ids(px.argb.size());
+    for (size_t i = 0; i < ids.size(); ++i)
+        ids[i] = (px.argb[i] >> 24) ? int32_t(px.argb[i] & 0xFFFFFF) : 0;
+    return ids;
+}
+
+std::vector<uint8_t> rasteriseShapeMask(const Artwork& art, size_t index, bool strokeOnly) {
+    Canvas canvas(false);
+    canvas.clear(0, 0, 0, 0);
+    cairo_t* cr = canvas.cr();
+    const ArtShape& a = art.shapes[index];
+    const plat::SvgShape& shape = art.scene.shapes[a.index];
+    if (addShapePath(cr, art, shape)) {
+        cairo_set_source_rgba(cr, 0, 0, 0, 1);
+        if (a.fill != FillRole::None && !strokeOnly)
+            fillCurrent(cr, shape);
+        if (a.stroke)
+            strokeCurrent(cr, *shape.stroke);
+    }
+    CanvasPixels px = canvas.pixels();
+    std::vector<uint8_t> mask(px.argb.size());
+    for (size_t i = 0; i < mask.size(); ++i)
+        mask[i] = (px.argb[i] >> 24) ? 1 : 0;
+    return mask;
 }
 
 std::vector<uint8_t> rasteriseLineMask(const Artwork& art) {

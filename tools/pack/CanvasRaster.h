@@ -27,6 +27,14 @@ struct CanvasPixels {
 // Line art is ignored here, so the region under a line keeps the pixel.
 std::vector<int32_t> rasteriseRegionIds(const Artwork& art);
 
+// Which line art shows at each pixel, without antialiasing: its position in art.shapes + 1,
+// 0 where none does.
+std::vector<int32_t> rasteriseLineIds(const Artwork& art);
+
+// Where one shape (by its position in art.shapes) paints, fill and stroke (or its stroke
+// alone), on its own and within its clip paths, without antialiasing: 1 painted, 0 not.
+std::vector<uint8_t> rasteriseShapeMask(const Artwork& art, size_t index, bool strokeOnly = false);
+
 // Whether visible line art covers each pixel (no antialiasing): 1 covered, 0 not.
 std::vector<uint8_t> rasteriseLineMask(const Artwork& art);
 

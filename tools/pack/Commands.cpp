@@ -96,10 +96,13 @@ void printReport(const Picture& pic, std::ostream& out) {
         "%s: %zu regions, %zu colours, smallest inscribed radius %.1f px, closest colours ΔE %.1f\n",
         pic.name.c_str(), pic.regions.size(), pic.report.colours, pic.report.minRadius, pic.report.minDeltaE);
     out << line;
+    for (const std::string& w : pic.report.warnings)
+        out << "  warning: " << w << "\n";
     for (const std::string& n : pic.report.notes)
         out << "  note: " << n << "\n";
-    for (const std::string& c : pic.report.closeColours)
-        out << "  warning: " << c << "\n";
+    // What build would refuse for our own art.
+    for (const std::string& r : pic.report.refusals())
+        out << "  warning: " << r << " (build refuses this)\n";
 }
 
 int picture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -118,8 +121,8 @@ int picture(const std::vector<std::string>& args, std::ostream& out, std::ostrea
     }
     std::string svg, error;
     Picture pic;
-    if (!readFile(input, svg, error) || !makePicture(svg, name, BothForms, pic, error)) {
-        err << "tintora-pack picture: " << input.string() << ": " << error << "\n";
+    if (!readFile(input, svg, error) || !makePicture(svg, name, BothForms, pic, error, input.string())) {
+        err << "tintora-pack picture: " << error << "\n";
         return 1;
     }
     OutputFolder folder(a.options["--out"]);

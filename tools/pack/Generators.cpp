@@ -38,25 +38,25 @@ const std::map<std::string, std::vector<std::string>>& palettes() {
         {"sunset",
          {"#2b2d63", "#5b3f8c", "#a44a8f", "#e0607e", "#f79a6b", "#fcd38a", "#fff3c4", "#7fc3c9", "#3f8fa8"}},
         {"garden",
-         {"#f25c78", "#f9a03f", "#ffd84d", "#fff6e0", "#b8e07a", "#5fb85a", "#2f7d4f", "#8fd3f4", "#c49be8",
+         {"#f25c78", "#f9a03f", "#ffd84d", "#f7dfb4", "#b8e07a", "#5fb85a", "#2f7d4f", "#8fd3f4", "#c49be8",
           "#7b4fa0", "#e8b0c8"}},
         {"ocean",
-         {"#0b3d5c", "#17668f", "#2aa1c7", "#7fd6e8", "#d8f3f5", "#f6d57a", "#f29b54", "#e8574c", "#5fc29a",
+         {"#0b3d5c", "#17668f", "#2aa1c7", "#7fd6e8", "#bfe6ec", "#f6d57a", "#f29b54", "#e8574c", "#5fc29a",
           "#2e8a66", "#b9a4e6"}},
         {"glass",
          {"#c1272d", "#f15a24", "#fbb03b", "#ffe48a", "#8cc63f", "#22b573", "#29abe2", "#0071bc", "#2e3192",
-          "#93278f", "#d4145a", "#f7f7f7"}},
+          "#93278f", "#d4145a", "#d4d4d4"}},
         {"earth",
-         {"#5c3d2e", "#a0643c", "#d9a066", "#f2d6a2", "#fbf3e4", "#8aa05a", "#4e6b3a", "#6a8fb0", "#c2d6e8",
+         {"#5c3d2e", "#a0643c", "#d9a066", "#f2d6a2", "#e8d6c4", "#8aa05a", "#4e6b3a", "#6a8fb0", "#c2d6e8",
           "#d96c4f", "#9c3f4a"}},
         {"candy",
-         {"#ff8fab", "#ffc2d1", "#ffe5ec", "#fb6f92", "#a0c4ff", "#bdb2ff", "#caffbf", "#fdffb6", "#ffd6a5",
+         {"#ff8fab", "#ffc2d1", "#fbe0f0", "#fb6f92", "#a0c4ff", "#bdb2ff", "#caffbf", "#fdffb6", "#ffd6a5",
           "#9bf6ff", "#7a5cc4", "#43aa8b"}},
         {"night",
-         {"#0d1b2a", "#33416e", "#5f7aa3", "#a9bcd4", "#e0e1dd", "#ffd166", "#f4a261", "#e76f51", "#8ecae6",
+         {"#0d1b2a", "#33416e", "#5f7aa3", "#a9bcd4", "#cdcec8", "#ffd166", "#f4a261", "#e76f51", "#8ecae6",
           "#b5838d", "#6d597a"}},
         {"royal",
-         {"#1d3557", "#457b9d", "#a8dadc", "#f1faee", "#e63946", "#f4a261", "#e9c46a", "#2a9d8f", "#264653",
+         {"#1d3557", "#457b9d", "#a8dadc", "#d6ebcf", "#e63946", "#f4a261", "#e9c46a", "#2a9d8f", "#264653",
           "#9d4edd", "#ffafcc"}},
     };
     return table;
@@ -209,7 +209,8 @@ void flowers(Drawing& d, Random& rnd, Params& p) {
     const int petals = p.integer("petals", 7, 5, 10);
     // Palette order of "garden": pinks and yellows first, greens in the middle, blues last.
     const double horizon = rnd.uniform(560, 700);
-    d.rect(0, 0, 1024, horizon, d.color(7));
+    // The sky reaches below the hills' lowest dip, so no canvas is left between them.
+    d.rect(0, 0, 1024, horizon + 80, d.color(7));
     d.path("M0 " + num(horizon) + " Q256 " + num(horizon - 60) + " 512 " + num(horizon) + " T1024 " +
                num(horizon) + " L1024 1024 L0 1024 Z",
            d.color(4));

@@ -143,24 +143,16 @@ void makeOne(Job& job) {
     std::string svg;
     if (!pictureArtwork(*job.picture, svg, job.error))
         return;
+    const std::string source =
+        !job.picture->svg.empty() ? job.picture->svg.filename().string() : job.picture->name + " (generated)";
     if (!makePicture(svg, job.picture->name, job.picture->pureVector ? PureVectorForm : RasterForm,
-                     job.result, job.error))
+                     job.result, job.error, source))
         return;
     // The maps are only needed while the picture is made; a whole catalogue of them is large.
     job.result.regionMap = {};
     job.result.lineMask = {};
-    const PictureReport& r = job.result.report;
-    std::vector<std::string> problems;
-    const size_t regions = job.result.regions.size();
-    if (regions < MinRegions || regions > MaxRegions)
-        problems.push_back(std::to_string(regions) + " regions, not " + std::to_string(MinRegions) + "–" +
-                           std::to_string(MaxRegions));
-    if (r.colours < MinColours || r.colours > MaxColours)
-        problems.push_back(std::to_string(r.colours) + " colours, not " + std::to_string(MinColours) + "–" +
-                           std::to_string(MaxColours));
-    for (const std::string& c : r.closeColours)
-        problems.push_back(c);
-    for (const std::string& p : problems)
+    // Our own art is held to more than any artwork: no holes, no look-alike colours.
+    for (const std::string& p : job.result.report.refusals())
         job.error += (job.error.empty() ? "" : "; ") + p;
 }
 

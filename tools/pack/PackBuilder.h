@@ -11,6 +11,7 @@
 #pragma once
 
 #include "tools/pack/Catalogue.h"
+#include "tools/pack/Picture.h"
 
 #include <filesystem>
 #include <string>
@@ -18,9 +19,6 @@
 
 namespace pack {
 
-// Limits our own pictures must keep to be pleasant to colour.
-inline constexpr size_t MinRegions = 15, MaxRegions = 250;
-inline constexpr size_t MinColours = 4, MaxColours = 24;
 // The gallery's album-jump images cover eight recommended pictures.
 inline constexpr size_t MaxRecommendedNotNew = 8;
 

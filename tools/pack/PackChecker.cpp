@@ -7,10 +7,14 @@
 #include "platform/json.h"
 #include "platform/png.h"
 #include "platform/svg.h"
+#include "tools/pack/Artwork.h"
 #include "tools/pack/Catalogue.h"
+#include "tools/pack/ColorDistance.h"
+#include "tools/pack/Picture.h"
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 
@@ -173,12 +177,65 @@ private:
         else
             problem(overseas + "LineDraft/" + name + ".png: missing");
         if (pureVector)
-            pureVectorPicture(folder, name, document);
+            pureVectorPicture(folder, name, document, line);
         else
-            rasterPicture(where, document);
+            rasterPicture(where, document, line);
     }
 
-    void rasterPicture(const std::string& where, const std::string& document) {
+    // What the player sees of the regions: no bare canvas, no two touching regions that look
+    // like one, no colour that looks unfilled when filled. `owner` is the region (index into
+    // `colours`, -1 none) of every pixel, image rows; line art is where the line drawing shows.
+    void lookOfRegions(const std::string& where, const std::vector<int32_t>& owner,
+                       const std::vector<plat::Color32>& colours, const plat::Image& line) {
+        const int n = 1024;
+        if (line.pixels.empty())
+            return; // already reported: the line drawing is missing or does not decode
+        if (line.width != n || line.height != n || line.channels != 4 || owner.size() != size_t(n) * n) {
+            problem(where + ": the line drawing is not a 1024 x 1024 RGBA image");
+            return;
+        }
+        auto isLine = [&](size_t p) { return line.pixels[p * 4 + 3] != 0; };
+        int64_t bare = 0;
+        int bareX = 0, bareY = 0;
+        bool touching = false;
+        for (int y = 0; y < n; ++y) {
+            for (int x = 0; x < n; ++x) {
+                const size_t p = size_t(y) * n + x;
+                if (isLine(p))
+                    continue;
+                if (owner[p] < 0) {
+                    if (bare++ == 0) {
+                        bareX = x;
+                        bareY = n - 1 - y;
+                    }
+                    continue;
+                }
+                const size_t next[2] = {x + 1 < n ? p + 1 : p, y + 1 < n ? p + n : p};
+                for (size_t q : next) {
+                    if (touching || isLine(q) || owner[q] < 0 || owner[q] == owner[p] ||
+                        colours[owner[q]] != colours[owner[p]])
+                        continue;
+                    touching = true;
+                    problem(where + ": regions " + std::to_string(owner[p]) + " and " +
+                            std::to_string(owner[q]) + " share the colour " + hexColor(colours[owner[p]]) +
+                            " and touch at (" + std::to_string(x) + ", " + std::to_string(n - 1 - y) + ")");
+                }
+            }
+        }
+        if (bare)
+            problem(where + ": " + std::to_string(bare) +
+                    " canvas pixels belong to no region and are not line art, the first at (" +
+                    std::to_string(bareX) + ", " + std::to_string(bareY) + ")");
+        std::set<uint32_t> said;
+        for (const plat::Color32& c : colours) {
+            if (deltaE(c, UncolouredWhite) < MinDistinctDeltaE &&
+                said.insert(uint32_t(c.r) << 16 | c.g << 8 | c.b).second)
+                problem(where + ": the colour " + hexColor(c) +
+                        " looks like an uncoloured region when filled");
+        }
+    }
+
+    void rasterPicture(const std::string& where, const std::string& document, const plat::Image& line) {
         std::string error;
         std::shared_ptr<Tintora1::TextureInfo> info =
             Tintora1::JsonParserManager::ParseTextureInfo(document, &error);
@@ -194,19 +251,28 @@ private:
             problem(where + ": a region mask does not decode");
             return;
         }
+        std::vector<int32_t> owner(size_t(1024) * 1024, -1);
+        std::vector<plat::Color32> colours;
         for (const Tintora1::Part& part : info->PartsList) {
             const auto& pixels = *part.PixelsVectors;
             if (std::find(pixels.begin(), pixels.end(), part.CenterPoint) == pixels.end())
                 problem(where + ": the label of region " + std::to_string(part.PartId) + " at " +
                         part.CenterPoint.ToString() + " lies outside the region");
+            for (const Tintora1::Vec2& v : pixels) {
+                if (v.x >= 0 && v.x < 1024 && v.y >= 0 && v.y < 1024)
+                    owner[size_t(v.y) * 1024 + v.x] = int32_t(colours.size());
+            }
+            colours.push_back(part.PartColor);
         }
+        lookOfRegions(where, owner, colours, line);
         // The finished image comes from the test server unless it is built in.
         if (!fs::exists(root_ / ("Testing/" + where.substr(0, where.find('/')) + "/Recolor/" +
                                  where.substr(where.find('/') + 1) + ".png")))
             problem(where + ": no finished image on the test server");
     }
 
-    void pureVectorPicture(const std::string& folder, const std::string& name, const std::string& regions) {
+    void pureVectorPicture(const std::string& folder, const std::string& name, const std::string& regions,
+                           const plat::Image& line) {
         const std::string where = folder + "/" + name;
         const std::string domestic = "Quorvane/TextureInfoFolder_v4/" + folder + "/";
         std::string svg;
@@ -246,6 +312,25 @@ private:
         if (strangers)
             problem(where + ": " + std::to_string(strangers) +
                     " recolour-map pixels have a colour no region has");
+        {
+            std::map<uint32_t, int32_t> index;
+            std::vector<plat::Color32> colours;
+            for (const Tintora1::Part& part : info->PartsList) {
+                index[uint32_t(part.ColorIndex.r) << 16 | uint32_t(part.ColorIndex.g) << 8 |
+                      part.ColorIndex.b] = int32_t(colours.size());
+                colours.push_back(part.PartColor);
+            }
+            std::vector<int32_t> owner(size_t(1024) * 1024, -1);
+            for (size_t p = 0; p < owner.size(); ++p) {
+                const uint8_t* px = &map.pixels[p * 4];
+                if (px[3] == 0)
+                    continue;
+                const auto it = index.find(uint32_t(px[0]) << 16 | uint32_t(px[1]) << 8 | px[2]);
+                if (it != index.end())
+                    owner[p] = it->second;
+            }
+            lookOfRegions(where, owner, colours, line);
+        }
         for (const Tintora1::Part& part : info->PartsList) {
             const int x = part.CenterPoint.x, y = 1023 - part.CenterPoint.y; // file rows count downwards
             const uint8_t* px =

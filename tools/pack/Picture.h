@@ -1,9 +1,14 @@
 // Picture.h — one artwork turned into the game's two picture forms.
 //
-// makePicture rasterises the artwork onto the 1024-pixel canvas, finds its regions (what
-// stays visible of each colour shape, line art not counted), merges regions too small to tap
-// into the neighbour they share the longest border with (or drops them when they have none),
-// places each number label at the region's pole of inaccessibility and writes the outputs:
+// makePicture rasterises the artwork onto the 1024-pixel canvas and finds its regions: each
+// connected area of one colour that line art does not cross is one region, however many
+// shapes the artist drew it with (touching shapes of one colour are one region; a line drawn
+// across a shape makes two). Canvas pixels that no shape covers and no line art takes are
+// holes: a hole inside one region joins it, any other becomes a white region of its own
+// (the letterbox of a non-square viewBox is such a background region), and both are reported.
+// Regions too small to tap go into the neighbour they share the longest border with (or are
+// dropped when they have none). Each number label sits at the region's pole of
+// inaccessibility. The outputs:
 //   raster form:      texture-info document with Base64 masks (rows counted upwards)
 //   pure-vector form: region array, the SVG with every region filled in its key colour and
 //                     the recolour map in exact key colours (rows counted downwards in the
@@ -25,10 +30,20 @@ namespace pack {
 // zoom 15 that is a spot about 45 screen pixels wide, a fingertip.
 inline constexpr double MinTapRadius = 2.0;
 
+// Limits our own pictures must keep to be pleasant to colour.
+inline constexpr size_t MinRegions = 15, MaxRegions = 250;
+inline constexpr size_t MinColours = 4, MaxColours = 24;
+
+// An uncoloured region is drawn in this white; a palette colour this close to it (ΔE,
+// CIELAB) looks unfilled when filled.
+inline constexpr plat::Color32 UncolouredWhite{255, 255, 255, 255};
+
 enum PictureForm : unsigned { RasterForm = 1, PureVectorForm = 2, BothForms = 3 };
 
 struct RegionInfo {
-    size_t shapeIndex = 0;      // position of its shape in the artwork's scene
+    size_t shapeIndex = 0;      // its main shape (most pixels) in the artwork's scene; NoShape for a hole
+    std::vector<size_t> shapes; // every shape it was drawn with (empty for a hole)
+    bool hole = false;          // made of canvas that no shape covers
     plat::Color32 color;        // the artwork colour (fill when coloured correctly)
     plat::Color32 key;          // its unique key colour
     int32_t colorId = 0;        // palette number from 1, by first appearance
@@ -44,9 +59,19 @@ struct PictureReport {
     size_t colours = 0;
     double minRadius = 0;                  // smallest inscribed radius over the regions
     double minDeltaE = 0;                  // closest pair of palette colours (0 with one colour)
-    std::vector<std::string> notes;        // regions merged or dropped
+    std::vector<std::string> notes;        // regions merged, split or dropped
     std::vector<std::string> closeColours; // palette pairs players cannot tell apart
+    std::vector<std::string> nearWhite;    // palette colours that look unfilled when filled
+    std::vector<std::string> holes;        // canvas that no shape covers
+    std::vector<std::string> limits;       // region and colour counts outside our limits
+    std::vector<std::string> warnings;     // what of the SVG is not drawn as written
+    int64_t holePixels = 0;                // canvas pixels of all holes
+
+    // What `build` refuses for our own art (limits, look-alike colours, holes).
+    std::vector<std::string> refusals() const;
 };
+
+inline constexpr size_t NoShape = size_t(-1);
 
 struct Picture {
     std::string name;
@@ -64,10 +89,10 @@ struct Picture {
 };
 
 // Builds the picture forms asked for from SVG artwork. False with a message when the
-// artwork cannot make a picture: too large, not SVG, an open filled outline, no region,
-// touching regions of one colour.
+// artwork cannot make a picture: too large, not SVG, no region. `source` names the file in
+// every message.
 bool makePicture(std::string_view svg, const std::string& name, unsigned forms, Picture& out,
-                 std::string& error);
+                 std::string& error, const std::string& source = {});
 
 // The key colour of region index i: unique, opaque, never black.
 plat::Color32 keyColor(size_t index);

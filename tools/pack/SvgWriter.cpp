@@ -1,8 +1,12 @@
 #include "tools/pack/SvgWriter.h"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
+#include <unordered_map>
 
 namespace pack {
 
@@ -94,13 +98,111 @@ std::string colorText(plat::ColorF c) {
 
 } // namespace
 
-std::string writeKeyedSvg(const Artwork& art, const std::vector<KeyedShape>& keyed) {
+std::string traceOutline(const std::vector<int32_t>& map, int32_t id, PixelBox box,
+                         const std::function<bool(size_t)>& exclude) {
+    constexpr int N = CanvasSize;
+    auto inside = [&](int x, int y) {
+        if (x < box.xmin || x > box.xmax || y < box.ymin || y > box.ymax)
+            return false;
+        const size_t p = size_t(y) * N + x;
+        return map[p] == id && !(exclude && exclude(p));
+    };
+    // Directed pixel edges, region on the right going round clockwise (y down): keyed by
+    // their start corner; a corner where two regions touch diagonally starts two.
+    const int w = box.xmax - box.xmin + 2;
+    auto corner = [&](int x, int y) { return uint32_t(y - box.ymin) * uint32_t(w) + uint32_t(x - box.xmin); };
+    std::unordered_map<uint32_t, std::array<uint32_t, 2>> next;
+    auto add = [&](uint32_t from, uint32_t to) {
+        auto [it, fresh] = next.try_emplace(from, std::array<uint32_t, 2>{UINT32_MAX, UINT32_MAX});
+        it->second[it->second[0] == UINT32_MAX ? 0 : 1] = to;
+    };
+    for (int y = box.ymin; y <= box.ymax; ++y) {
+        for (int x = box.xmin; x <= box.xmax; ++x) {
+            if (!inside(x, y))
+                continue;
+            if (!inside(x, y - 1))
+                add(corner(x, y), corner(x + 1, y));
+            if (!inside(x + 1, y))
+                add(corner(x + 1, y), corner(x + 1, y + 1));
+            if (!inside(x, y + 1))
+                add(corner(x + 1, y + 1), corner(x, y + 1));
+            if (!inside(x - 1, y))
+                add(corner(x, y + 1), corner(x, y));
+        }
+    }
+    auto position = [&](uint32_t c) {
+        return plat::Vec2f{float(box.xmin + int(c % uint32_t(w))), float(box.ymin + int(c / uint32_t(w)))};
+    };
+    auto take = [&](uint32_t from) {
+        auto it = next.find(from);
+        if (it == next.end())
+            return UINT32_MAX;
+        std::array<uint32_t, 2>& to = it->second;
+        const int k = to[1] != UINT32_MAX ? 1 : 0;
+        const uint32_t t = to[k];
+        to[k] = UINT32_MAX;
+        if (to[0] == UINT32_MAX && to[1] == UINT32_MAX)
+            next.erase(it);
+        return t;
+    };
+    std::vector<uint32_t> starts;
+    starts.reserve(next.size());
+    for (const auto& [from, to] : next)
+        starts.push_back(from);
+    std::sort(starts.begin(), starts.end());
+    std::string d;
+    for (uint32_t start : starts) {
+        while (next.contains(start)) {
+            // One loop; only its corners (where the direction turns) are written.
+            std::vector<plat::Vec2f> loop{position(start)};
+            uint32_t at = start;
+            for (;;) {
+                const uint32_t to = take(at);
+                if (to == UINT32_MAX)
+                    break;
+                const plat::Vec2f p = position(to);
+                if (loop.size() >= 2) {
+                    const plat::Vec2f a = loop[loop.size() - 2], b = loop.back();
+                    if ((a.x == b.x && b.x == p.x) || (a.y == b.y && b.y == p.y))
+                        loop.pop_back();
+                }
+                at = to;
+                if (to == start)
+                    break;
+                loop.push_back(p);
+            }
+            if (loop.size() < 3)
+                continue;
+            d += 'M';
+            point(d, loop[0]);
+            for (size_t i = 1; i < loop.size(); ++i) {
+                d += 'L';
+                point(d, loop[i]);
+            }
+            d += 'Z';
+        }
+    }
+    return d;
+}
+
+std::string writeKeyedSvg(const Artwork& art, const std::vector<KeyedShape>& keyed,
+                          const std::vector<TracedRegion>& traced) {
     std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1024\" height=\"1024\" "
                       "viewBox=\"0 0 1024 1024\">\n";
+    auto writeTraced = [&](size_t after) {
+        for (const TracedRegion& t : traced) {
+            if (t.afterShape == after && !t.pathData.empty())
+                out += "<path d=\"" + t.pathData + "\" fill=\"" + hexColor(t.key) + "\"/>\n";
+        }
+    };
+    writeTraced(size_t(-1));
     for (size_t i = 0; i < art.shapes.size(); ++i) {
+        writeTraced(i > 0 ? i - 1 : size_t(-2));
         const ArtShape& a = art.shapes[i];
         const plat::SvgShape& shape = art.scene.shapes[a.index];
         const KeyedShape k = i < keyed.size() ? keyed[i] : KeyedShape{};
+        if (k.omit)
+            continue;
         std::string fill;
         if (a.fill == FillRole::Region) {
             if (k.fill == KeyedShape::Fill::Key)
@@ -142,6 +244,8 @@ std::string writeKeyedSvg(const Artwork& art, const std::vector<KeyedShape>& key
         }
         out += "/>\n";
     }
+    if (!art.shapes.empty())
+        writeTraced(art.shapes.size() - 1);
     out += "</svg>\n";
     return out;
 }

@@ -100,8 +100,11 @@ TEST_P(ImportedPicture, OutlinesTileTheCanvasWithNoGap) {
     const std::vector<int32_t> ids = pack::rasteriseRegionIds(art);
     const size_t uncovered = size_t(std::count(ids.begin(), ids.end(), 0));
     EXPECT_EQ(uncovered, 0u);
-    // Nothing the writer made is outside every region either.
-    EXPECT_EQ(size_t(std::count(r.picture.regionMap.begin(), r.picture.regionMap.end(), 0)), 0u);
+    // Nothing the writer made is bare canvas either: every pixel is in a region or under line art.
+    size_t bare = 0;
+    for (size_t p = 0; p < r.picture.regionMap.size(); ++p)
+        bare += r.picture.regionMap[p] == 0 && r.picture.lineMask[p] == 0;
+    EXPECT_EQ(bare, 0u);
 }
 
 TEST_P(ImportedPicture, PaletteColoursAreDistinctAndAwayFromWhite) {

@@ -12,8 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <unistd.h>
 
@@ -65,7 +67,9 @@ TEST_F(PictureCommand, WritesBothFormsIntoTheFolder) {
     for (const char* file : {"card.raster.json", "card.regions.json", "card.svg", "card.recolor.png",
                              "card.linedraft.png", "card.finished.png"})
         EXPECT_TRUE(fs::is_regular_file(dir_ / "out" / file)) << file;
-    EXPECT_NE(r.out.find("5 regions"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("6 regions"), std::string::npos) << r.out;
+    // What build would refuse is said now, not at build time.
+    EXPECT_NE(r.out.find("6 regions, not 15–250 (build refuses this)"), std::string::npos) << r.out;
     // Nothing of the staging folder stays behind.
     for (const fs::directory_entry& e : fs::directory_iterator(dir_))
         EXPECT_EQ(e.path().filename(), "out");
@@ -84,8 +88,6 @@ TEST_F(PictureCommand, BadArtworkFailsWithAReasonAndNoOutput) {
     };
     const Case cases[] = {
         {data + "no_regions.svg", "no colour regions"},
-        {data + "shared_colour.svg", "share the colour #3366cc and touch"},
-        {data + "unclosed.svg", "not closed"},
         {(dir_ / "oversized.svg").string(), "more than the"},
         {data + "missing.svg", "cannot read"},
     };
@@ -168,6 +170,80 @@ TEST_F(BuiltPack, CheckFindsAWrongKeyColour) {
     EXPECT_EQ(r.code, 1);
     EXPECT_NE(r.err.find("matches no shape"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("label of region 3"), std::string::npos) << r.err;
+}
+
+// Rewrites the single JSON entry of a built archive.
+void rewriteZippedJson(const fs::path& zip, const std::function<void(nlohmann::json&)>& change) {
+    std::string text = readText(zip);
+    plat::ZipEntry entry =
+        plat::readFirstZipEntry({reinterpret_cast<const uint8_t*>(text.data()), text.size()});
+    ASSERT_EQ(entry.status, plat::ZipStatus::Ok);
+    nlohmann::json doc;
+    std::string error;
+    ASSERT_TRUE(plat::parseJson(std::string(entry.bytes.begin(), entry.bytes.end()), doc, error));
+    change(doc);
+    std::vector<uint8_t> damaged;
+    ASSERT_TRUE(
+        pack::zipSingleEntry(entry.name.empty() ? "doc.json" : entry.name, doc.dump(), damaged, error))
+        << error;
+    std::ofstream(zip, std::ios::binary)
+        .write(reinterpret_cast<const char*>(damaged.data()), std::streamsize(damaged.size()));
+}
+
+bool mentions(const pack::CheckResult& r, const std::string& text) {
+    return std::any_of(r.problems.begin(), r.problems.end(),
+                       [&](const std::string& p) { return p.find(text) != std::string::npos; });
+}
+
+TEST_F(BuiltPack, CheckFindsBareCanvasLookalikeAndNearWhiteRegions) {
+    // Pure-vector: a block of the recolour map left bare, every region in one pale colour
+    // and no line art between them.
+    {
+        plat::Image clear;
+        clear.width = clear.height = 1024;
+        clear.channels = 4;
+        clear.pixels.assign(size_t(1024) * 1024 * 4, 0);
+        std::vector<uint8_t> png;
+        std::string error;
+        ASSERT_TRUE(plat::encodePng(clear, png, error)) << error;
+        std::ofstream(merged() / "Testing/Album1/LineDraft/quilt_vector.png", std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    for (const char* path : {"Testing/Album1/Recolor/quilt_vector.png",
+                             "Quorvane/TextureInfoFolder_v4/Album1/Recolor/quilt_vector.png"}) {
+        const std::string bytes = readText(merged() / path);
+        plat::Image map;
+        std::string error;
+        ASSERT_TRUE(
+            plat::decodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, map, error));
+        for (int y = 500; y < 540; ++y)
+            for (int x = 100; x < 140; ++x)
+                map.pixels[(size_t(y) * 1024 + x) * 4 + 3] = 0;
+        std::vector<uint8_t> png;
+        ASSERT_TRUE(plat::encodePng(map, png, error)) << error;
+        std::ofstream(merged() / path, std::ios::binary)
+            .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    }
+    rewriteZippedJson(merged() / "Testing/Album1/Json/quilt_vector.zip", [](nlohmann::json& regions) {
+        for (nlohmann::json& r : regions)
+            r["colorFamily"] = "#fffaf5";
+    });
+    // Raster: a region missing from the list leaves its pixels to nobody.
+    rewriteZippedJson(merged() / "Testing/Album1/Json/quilt_raster.zip",
+                      [](nlohmann::json& doc) { doc["PartsList"].erase(doc["PartsList"].begin()); });
+    const pack::CheckResult result = pack::checkPack(dir_ / "pack");
+    std::string all;
+    for (const std::string& p : result.problems)
+        all += p + "\n";
+    EXPECT_TRUE(mentions(result, "Album1/quilt_vector: 1600 canvas pixels belong to no region")) << all;
+    EXPECT_TRUE(mentions(result, "Album1/quilt_vector: regions")) << all;
+    EXPECT_TRUE(mentions(result, "share the colour #fffaf5 and touch")) << all;
+    EXPECT_TRUE(mentions(result, "the colour #fffaf5 looks like an uncoloured region")) << all;
+    EXPECT_TRUE(mentions(result, "Album1/quilt_raster: ")) << all;
+    EXPECT_TRUE(std::any_of(result.problems.begin(), result.problems.end(), [](const std::string& p) {
+        return p.find("quilt_raster") != std::string::npos &&
+               p.find("belong to no region") != std::string::npos;
+    })) << all;
 }
 
 TEST_F(TempDir, FailedBuildLeavesNothingBehind) {

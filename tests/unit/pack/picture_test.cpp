@@ -69,7 +69,8 @@ TEST_F(OverlapPicture, RasterMasksAndRecolourMapDescribeTheSameRegions) {
     ASSERT_TRUE(info) << error;
     EXPECT_EQ(info->TexWidth, 1024);
     ASSERT_TRUE(info->ParseParts());
-    ASSERT_EQ(info->PartsList.size(), 5u);
+    // Six: the ring parts the background into what lies around it and what lies inside.
+    ASSERT_EQ(info->PartsList.size(), 6u);
     // Every recolour-map pixel, grouped by key colour (both images count rows upwards).
     std::map<uint32_t, std::set<std::pair<int, int>>> byKey;
     for (int y = 0; y < 1024; ++y) {
@@ -114,8 +115,11 @@ TEST_F(OverlapPicture, VectorRegionsBindToTheirKeyColouredShapes) {
             << "label of " << part.PartId;
     }
     // Palette numbers follow first appearance; the artwork colour becomes the fill colour.
-    EXPECT_EQ(info->PartsList[1].PartColor, (plat::Color32{0x2a, 0x9d, 0x8f, 255}));
-    EXPECT_EQ(info->PartsList[1].ColorId, 2);
+    // The two background pieces come first, then the card.
+    EXPECT_EQ(info->PartsList[0].PartColor, info->PartsList[1].PartColor);
+    EXPECT_EQ(info->PartsList[1].ColorId, 1);
+    EXPECT_EQ(info->PartsList[2].PartColor, (plat::Color32{0x2a, 0x9d, 0x8f, 255}));
+    EXPECT_EQ(info->PartsList[2].ColorId, 2);
 }
 
 TEST_F(OverlapPicture, LabelsSitInsideRingsAndCShapes) {
@@ -137,11 +141,14 @@ TEST(PictureRegions, HiddenAndTooSmallShapesMakeNoRegion) {
     ASSERT_TRUE(pack::makePicture(fixture("tiny.svg"), "tiny", pack::BothForms, pic, error)) << error;
     EXPECT_EQ(pic.regions.size(), 2u);
     ASSERT_EQ(pic.report.notes.size(), 2u);
-    EXPECT_NE(pic.report.notes[0].find("\"hidden\") is hidden by later shapes"), std::string::npos)
-        << pic.report.notes[0];
-    EXPECT_NE(pic.report.notes[1].find("\"sliver\") is too small to tap"), std::string::npos)
+    auto noted = [&](const std::string& text) {
+        return std::any_of(pic.report.notes.begin(), pic.report.notes.end(),
+                           [&](const std::string& n) { return n.find(text) != std::string::npos; });
+    };
+    EXPECT_TRUE(noted("<rect id=\"hidden\"> (line 3) is hidden by later shapes")) << pic.report.notes[0];
+    EXPECT_TRUE(noted("<rect id=\"sliver\"> (line 5) at (511, 100) is too small to tap"))
         << pic.report.notes[1];
-    EXPECT_NE(pic.report.notes[1].find("merged into"), std::string::npos);
+    EXPECT_TRUE(noted("merged into"));
     // A hidden shape leaves the pure-vector drawing: nothing could ever colour it.
     size_t paths = 0;
     for (size_t at = pic.keySvg.find("<path"); at != std::string::npos; at = pic.keySvg.find("<path", at + 1))
