@@ -179,6 +179,9 @@ void GalleryTest::start(Transport transport) {
         base = held_->baseUrl();
         break;
     }
+    case Transport::Refused:
+        base = "http://127.0.0.1:9/";
+        break;
     }
     ASSERT_TRUE(Tintora1::ObjectsFullName::SetContentBase(base));
     plat::appFetcher().setExtraCaFile(server->caFile());

@@ -40,7 +40,8 @@ namespace stdfs = std::filesystem;
 
 class GalleryTest : public ::testing::Test {
 protected:
-    enum class Transport { Https, File, Held };
+    // Refused: every server address is a port where nothing listens (a phone offline).
+    enum class Transport { Https, File, Held, Refused };
 
     static void SetUpTestSuite();
     static void TearDownTestSuite();

@@ -4,7 +4,11 @@
 // dead server, and tabs of albums that have no tab sprite.
 #include "gallery_fixture.h"
 
+#include <filesystem>
+
 #include "app/EventCenter.h"
+#include "game/GamePanel.h"
+#include "model/TextureInfo.h"
 #include "platform/png.h"
 #include "render_headless/render_headless.h"
 
@@ -106,6 +110,77 @@ TEST_F(GalleryPlayer, OnAFreshStartEveryTileOnEveryPageAndEveryMainRowShowsItsLi
     auto tiles = tilesWithin(SelectionPanelEnum::Main, rowsView);
     EXPECT_FALSE(tiles.empty());
     expectDrawn(tiles, "Main");
+}
+
+// The pictures that ship with the app, read from the build's resources: every picture with a
+// built-in line drawing (folder, name, pure vector).
+struct BuiltInPicture {
+    std::string folder, name;
+    bool pureVector;
+};
+std::vector<BuiltInPicture> builtInPictures() {
+    std::vector<BuiltInPicture> out;
+    const stdfs::path albums = stdfs::path(std::getenv("TINTORA_RESOURCES")) / "Album";
+    for (const auto& folder : stdfs::directory_iterator(albums)) {
+        if (!stdfs::is_directory(folder.path() / "LineDraft"))
+            continue;
+        for (const auto& file : stdfs::directory_iterator(folder.path() / "LineDraft")) {
+            const std::string name = file.path().stem().string();
+            out.push_back({folder.path().filename().string(), name,
+                           stdfs::exists(folder.path() / "VectorJson" / (name + ".json"))});
+        }
+    }
+    return out;
+}
+
+TEST_F(GalleryPlayer, OfflineFromAFirstStartEveryBuiltInPictureLoadsAndATileOpensEachKind) {
+    start(Transport::Refused);
+    prefs().setInt("HelpShow", 1);
+    ASSERT_TRUE(settle());
+    const std::vector<BuiltInPicture> pictures = builtInPictures();
+    ASSERT_GT(pictures.size(), 10u);
+    size_t pureVector = 0;
+    for (const BuiltInPicture& p : pictures) {
+        SCOPED_TRACE(p.folder + "/" + p.name);
+        pureVector += p.pureVector;
+        bool answered = false;
+        std::string error;
+        std::shared_ptr<Tintora1::TextureInfo> picture;
+        gc().LoadPicture(p.folder, p.name, p.pureVector,
+                         [&](const std::string& e, std::shared_ptr<Tintora1::TextureInfo> info) {
+                             answered = true;
+                             error = e;
+                             picture = std::move(info);
+                         });
+        ASSERT_TRUE(waitFor([&] { return answered; }));
+        EXPECT_EQ(error, "");
+        ASSERT_TRUE(picture);
+        EXPECT_FALSE(picture->PartsList.empty());
+    }
+    EXPECT_GT(pureVector, 2u);
+
+    // Through the gallery, as a player: a raster and a pure-vector picture of 手绘's page.
+    const int handDrawnPage = 10;
+    for (const char* name : {"cat_on_rug", "owl_moon"}) {
+        SCOPED_TRACE(name);
+        goToPage(handDrawnPage);
+        Tintora1::TextureItem* t = tile("手绘", name);
+        ASSERT_TRUE(t && t->TileObject());
+        ASSERT_TRUE(waitFor([&] { return t->isLineDarftLoaded && t->isHistoricalColoringLoaded; }));
+        app().tap(tintora::test::HeadlessApp::centreOf(*t->TileObject()));
+        ASSERT_TRUE(waitFor([&] {
+            return gc().uIManager->TopPanel() == gc().uIManager->GetPanel(Tintora1::PanelType::GamePanel);
+        })) << "the tap opened nothing";
+        auto* game =
+            dynamic_cast<Tintora1::GamePanel*>(gc().uIManager->GetPanel(Tintora1::PanelType::GamePanel));
+        ASSERT_TRUE(waitFor([&] { return game->IsBoardReady(); }));
+        EXPECT_EQ(gc().GetSelectedTextureInfo()->Name, name);
+        app().pressKey(plat::Key::Back);
+        ASSERT_TRUE(waitFor([&] {
+            return gc().uIManager->TopPanel() ==
+                   gc().uIManager->GetPanel(Tintora1::PanelType::SelectionPanel);
+        }));
+    }
 }
 
 } // namespace
