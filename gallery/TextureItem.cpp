@@ -185,6 +185,8 @@ void TextureItem::TextureItemHide(SelectionPanelEnum panelEnum) {
         TileView(tile).Release(GlobalControl::Instance());
     item_Texture.reset();
     shown = false;
+    if (pendingClick.get() == this)
+        pendingClick.reset();
 }
 
 // --- requests ---
@@ -226,6 +228,7 @@ void TextureItem::LoadLineDarftCallBack(const std::string& error, std::shared_pt
         return;
     TileView(tile).SetTexture(TileView::lineDraft, std::move(texture));
     isLineDarftLoaded = true;
+    RunPendingClick();
 }
 
 void TextureItem::LoadHistoricalObjectCallBack(const std::optional<std::string>& json) {
@@ -249,6 +252,7 @@ void TextureItem::LoadHistoricalObjectCallBack(const std::optional<std::string>&
             isHistoricalColoringLoaded = true;
         isCompleted = false;
         ShowColoringProgress();
+        RunPendingClick();
         return;
     }
     if (record->IsPureVector != isPureVector)
@@ -267,6 +271,7 @@ void TextureItem::LoadHistoricalColoringCallBack(std::shared_ptr<plat::Texture> 
         return;
     TileView(tile).SetTexture(TileView::historicalColoring, std::move(texture));
     isHistoricalColoringLoaded = true;
+    RunPendingClick();
 }
 
 void TextureItem::showADWindowCallBack(const std::string& error, std::shared_ptr<plat::Texture> texture) {
@@ -299,12 +304,28 @@ void TextureItem::ShowColoringProgress() {
 // --- clicks ---
 
 void TextureItem::TextureItemClick() {
-    if (!IsReadyToOpen())
+    if (!IsReadyToOpen()) {
+        // The player saw the tap land on the tile: it acts as soon as the tile can open.
+        pendingClick = item_Texture ? plat::Ref<TextureItem>(this) : plat::Ref<TextureItem>();
         return;
+    }
+    if (pendingClick.get() == this)
+        pendingClick.reset();
     if (isCompleted)
         ShowCompletedPanel();
     else
         PlayGame();
+}
+
+bool TextureItem::IsClickPending() const {
+    return pendingClick.get() == this;
+}
+
+void TextureItem::RunPendingClick() {
+    if (pendingClick.get() != this || !item_Texture || !IsReadyToOpen())
+        return;
+    pendingClick.reset();
+    TextureItemClick();
 }
 
 void TextureItem::PlayGame() {

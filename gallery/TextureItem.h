@@ -86,10 +86,15 @@ public:
     // object back to the pool. The saved record, the picture data and isCompleted stay.
     void TextureItemHide(SelectionPanelEnum panelEnum);
 
-    // The tile's click: only once the line drawing, the saved record and the coloured layer
-    // (or the knowledge that there is none) are on the tile; a finished work opens the
-    // completed screen, any other the colouring screen.
+    // The tile's click: once the line drawing, the saved record and the coloured layer (or
+    // the knowledge that there is none) are on the tile, a finished work opens the completed
+    // screen, any other the colouring screen. A click that comes earlier (the coloured layer
+    // of a work in progress takes a while to decode after a return to the gallery) is kept
+    // and acted on when the last of them arrives; a later click on another tile, or the tile
+    // leaving the screen, drops it.
     void TextureItemClick();
+    // Whether a click waits for the tile's images or record.
+    bool IsClickPending() const;
     // Opens the colouring screen (or the unlock popup for a locked picture), loading the
     // picture data on first use. Needs the same three things as the click.
     void PlayGame();
@@ -152,6 +157,11 @@ private:
 
     // Whether the line drawing, the saved record and the coloured layer are all on the tile.
     bool IsReadyToOpen() const;
+    // Acts on a waiting click once everything it needs is on the tile.
+    void RunPendingClick();
+    // The tile whose click waits; at most one, the latest tap wins.
+    static inline plat::Ref<TextureItem> pendingClick;
+
     // Whether the lock stands: locked, not unlocked, and first-day mode off.
     bool IsLockedNow() const;
     using TextureAnswer = void (TextureItem::*)(const std::string&, std::shared_ptr<plat::Texture>);

@@ -112,6 +112,70 @@ TEST_F(GalleryPlayer, OnAFreshStartEveryTileOnEveryPageAndEveryMainRowShowsItsLi
     expectDrawn(tiles, "Main");
 }
 
+// Taps one uncoloured region of the selected colour; false when none is found or it stays
+// uncoloured.
+bool colourOneRegion(tintora::test::HeadlessApp& app, Tintora1::GamePanel& game) {
+    auto coloured = [&] {
+        return std::count_if(game.currentTextureInfo->PartsList.begin(),
+                             game.currentTextureInfo->PartsList.end(),
+                             [](const Tintora1::Part& p) { return p.isColored; });
+    };
+    const auto before = coloured();
+    for (const Tintora1::Part& part : game.currentTextureInfo->PartsList) {
+        if (part.ColorId != game.selectedColorId || part.isColored)
+            continue;
+        for (int y = part.PosYMin; y <= part.PosYMax; y += 2)
+            for (int x = part.PosXMin; x <= part.PosXMax; x += 2)
+                if (game.GetTouchPart(Tintora1::Vec2(x, y)) != nullptr) {
+                    app.tap(game.coloringBoard->transform().localToWorld(
+                        {static_cast<float>(x) + 0.5f - 512, static_cast<float>(y) + 0.5f - 512}));
+                    return coloured() == before + 1;
+                }
+    }
+    return false;
+}
+
+bool onTop(Tintora1::GlobalControl& gc, Tintora1::PanelType type) {
+    return gc.uIManager->TopPanel() == gc.uIManager->GetPanel(type);
+}
+
+TEST_F(GalleryPlayer, ATapOnATileAtAnyTimeAfterComingBackFromTheColouringScreenOpensIt) {
+    start(Transport::File);
+    prefs().setInt("HelpShow", 1);
+    ASSERT_TRUE(settle());
+    const int gardenPage = 4;
+    goToPage(gardenPage);
+    auto game = [&]() -> Tintora1::GamePanel* {
+        return dynamic_cast<Tintora1::GamePanel*>(gc().uIManager->GetPanel(Tintora1::PanelType::GamePanel));
+    };
+    // However soon after coming back the finger lands, on the tile it sees.
+    for (int delay : {1, 10, 30, 45, 60, 90, 120}) {
+        SCOPED_TRACE("tap " + std::to_string(delay) + " frames after back");
+        Tintora1::TextureItem* t = tile("花园", "flowers_row");
+        ASSERT_TRUE(t && t->TileObject());
+        ASSERT_TRUE(waitFor([&] { return t->isLineDarftLoaded && t->isHistoricalColoringLoaded; }));
+        app().tap(tintora::test::HeadlessApp::centreOf(*t->TileObject()));
+        ASSERT_TRUE(waitFor([&] { return onTop(gc(), Tintora1::PanelType::GamePanel); }));
+        ASSERT_TRUE(waitFor([&] { return game()->IsBoardReady(); }));
+        // Progress is made, so the tile has a coloured layer to read back after the return.
+        ASSERT_TRUE(colourOneRegion(app(), *game()));
+        app().pressKey(plat::Key::Back);
+        ASSERT_TRUE(waitFor([&] { return onTop(gc(), Tintora1::PanelType::SelectionPanel); }));
+        app().step(delay);
+        t = tile("花园", "flowers_row");
+        ASSERT_TRUE(t && t->TileObject()) << "the tile is on screen";
+        app().tap(tintora::test::HeadlessApp::centreOf(*t->TileObject()));
+        EXPECT_TRUE(waitFor([&] { return onTop(gc(), Tintora1::PanelType::GamePanel); }))
+            << "the tap was dropped";
+        if (!onTop(gc(), Tintora1::PanelType::GamePanel))
+            continue;
+        ASSERT_TRUE(waitFor([&] { return game()->IsBoardReady(); }));
+        app().pressKey(plat::Key::Back);
+        ASSERT_TRUE(waitFor([&] { return onTop(gc(), Tintora1::PanelType::SelectionPanel); }));
+        ASSERT_TRUE(settle());
+    }
+}
+
 // The pictures that ship with the app, read from the build's resources: every picture with a
 // built-in line drawing (folder, name, pure vector).
 struct BuiltInPicture {
