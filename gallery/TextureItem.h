@@ -20,6 +20,7 @@
 // and unlocking; loader answers; state.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -95,6 +96,11 @@ public:
     void TextureItemClick();
     // Whether a click waits for the tile's images or record.
     bool IsClickPending() const;
+    // Whether a tile's picture data is being loaded to open it (the loading indicator shows).
+    static bool IsOpening() { return opening; }
+    // The back key while a picture loads: the open is given up (its answer, when it comes,
+    // opens nothing) and the loading indicator goes away. False when nothing was loading.
+    static bool CancelOpen();
     // Opens the colouring screen (or the unlock popup for a locked picture), loading the
     // picture data on first use. Needs the same three things as the click.
     void PlayGame();
@@ -147,6 +153,8 @@ public:
     plat::Ref<plat::GameObject> item_Texture;           // the materialised tile object
     bool isLineDarftLoaded = false;
     bool isHistoricalColoringLoaded = false;
+    // Why the line drawing did not come (empty while none failed): a tap then says so.
+    std::string lineDraftError;
     bool isCompleted = false; // progress is "100%"
     StyleSort styleSort = StyleSort::MengMei;
     std::shared_ptr<ImageRes> imageRes;
@@ -161,6 +169,9 @@ private:
     void RunPendingClick();
     // The tile whose click waits; at most one, the latest tap wins.
     static inline plat::Ref<TextureItem> pendingClick;
+    // The open under way: its number (a cancelled or superseded answer carries an older one).
+    static inline uint64_t openTicket = 0;
+    static inline bool opening = false;
 
     // Whether the lock stands: locked, not unlocked, and first-day mode off.
     bool IsLockedNow() const;

@@ -173,7 +173,7 @@ void GalleryTest::start(Transport transport) {
         base = "file://" + servedDir.string() + "/";
         break;
     case Transport::Held: {
-        held_ = std::make_unique<HeldServer>(servedDir, "/Testing/configads.json");
+        held_ = std::make_unique<HeldServer>(servedDir, heldPath_);
         std::string error;
         ASSERT_TRUE(held_->start(error)) << error;
         base = held_->baseUrl();

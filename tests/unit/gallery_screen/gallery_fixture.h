@@ -100,6 +100,8 @@ protected:
     size_t hostCalls(const std::string& method);
 
     bool rendered_ = false;
+    // The path the Held transport holds back.
+    std::string heldPath_ = "/Testing/configads.json";
     // The privacy notice was accepted in an earlier run, so it does not cover the gallery.
     bool privacyAccepted_ = true;
 

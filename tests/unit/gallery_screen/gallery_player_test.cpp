@@ -7,6 +7,8 @@
 #include <filesystem>
 
 #include "app/EventCenter.h"
+#include "app/Toast.h"
+#include "gallery/LoadingItem.h"
 #include "game/GamePanel.h"
 #include "model/TextureInfo.h"
 #include "platform/png.h"
@@ -20,6 +22,7 @@ using Tintora1::SelectionPanelEnum;
 class GalleryPlayer : public GalleryTest {
 protected:
     GalleryPlayer() { rendered_ = true; }
+    using Toast = Tintora1::Toast;
 
     tintora::test::RenderedApp& rendered() { return static_cast<tintora::test::RenderedApp&>(app()); }
 
@@ -173,6 +176,131 @@ TEST_F(GalleryPlayer, ATapOnATileAtAnyTimeAfterComingBackFromTheColouringScreenO
         app().pressKey(plat::Key::Back);
         ASSERT_TRUE(waitFor([&] { return onTop(gc(), Tintora1::PanelType::SelectionPanel); }));
         ASSERT_TRUE(settle());
+    }
+}
+
+TEST_F(GalleryPlayer, TheBackKeyInASpecialEntryGoesBackToTheFeaturedPageAndOnlyTheRootQuits) {
+    start(Transport::File);
+    ASSERT_TRUE(settle());
+    plat::GameObject* root = &panel().gameObject();
+    plat::GameObject* entries = &album("精选")->All_Scroll_AlbumChildren->content()->gameObject();
+    entries->child(2)->getComponent<plat::Button>()->invoke();
+    ASSERT_TRUE(waitFor([&] { return !pager().isSlide; }, 300));
+    ASSERT_EQ(pager().CurrentPage(), 5);
+    ASSERT_TRUE(root->findChild("btn_Back")->activeSelf());
+
+    app().pressKey(plat::Key::Back);
+    ASSERT_TRUE(waitFor([&] { return !pager().isSlide; }, 300));
+    EXPECT_EQ(hostCalls("QuitGame"), 0u) << "the back key quit the game from a special entry";
+    EXPECT_EQ(hostCalls("DoExit"), 0u);
+    EXPECT_EQ(pager().CurrentPage(), 0);
+    EXPECT_FALSE(root->findChild("btn_Back")->activeSelf());
+    EXPECT_TRUE(root->findChild("btn_Audio")->activeSelf());
+    EXPECT_FALSE(panel().panel_All->findChild("styleBg")->activeSelf());
+
+    // At the root the key quits.
+    app().pressKey(plat::Key::Back);
+    EXPECT_EQ(hostCalls("QuitGame"), 1u);
+}
+
+class GalleryStalled : public GalleryPlayer {
+protected:
+    // flowers_candy (花园, page 4): pure vector, not built in; its region array is held back.
+    GalleryStalled() { heldPath_ = "/Testing/Album3/Json/flowers_candy.zip"; }
+};
+
+TEST_F(GalleryStalled, TheBackKeyCancelsAPictureStillLoadingAndItsLateAnswerOpensNothing) {
+    start(Transport::Held);
+    ASSERT_TRUE(settle());
+    goToPage(4);
+    Tintora1::TextureItem* t = tile("花园", "flowers_candy");
+    ASSERT_TRUE(t && t->TileObject());
+    ASSERT_TRUE(waitFor([&] { return t->isLineDarftLoaded && t->isHistoricalColoringLoaded; }));
+    Tintora1::LoadingItem* loading = gc().GetLoadingItem();
+    app().tap(tintora::test::HeadlessApp::centreOf(*t->TileObject()));
+    ASSERT_TRUE(waitFor([&] { return held().holding(); }));
+    EXPECT_TRUE(loading->IsSpinning());
+
+    app().pressKey(plat::Key::Back);
+    EXPECT_FALSE(loading->IsSpinning()) << "the back key is ignored while the picture loads";
+    EXPECT_FALSE(loading->gameObject().activeSelf());
+    EXPECT_EQ(hostCalls("QuitGame"), 0u) << "cancelling does not quit";
+    EXPECT_TRUE(onTop(gc(), Tintora1::PanelType::SelectionPanel));
+
+    held().release();
+    ASSERT_TRUE(settle());
+    app().step(10);
+    EXPECT_TRUE(onTop(gc(), Tintora1::PanelType::SelectionPanel)) << "the cancelled picture opened late";
+    EXPECT_FALSE(gc().GetSelectedTextureInfo());
+
+    // The tile still works: a second tap opens the picture.
+    prefs().setInt("HelpShow", 1);
+    app().tap(tintora::test::HeadlessApp::centreOf(*t->TileObject()));
+    EXPECT_TRUE(waitFor([&] { return onTop(gc(), Tintora1::PanelType::GamePanel); }));
+}
+
+TEST_F(GalleryPlayer, APictureThatFailsToLoadOrNeedsTheNetworkOfflineSaysSoOnScreen) {
+    struct Case {
+        Transport transport;
+        const char* removed; // a served file taken away, or none
+        const char* key;
+    };
+    for (const Case& c :
+         {Case{Transport::File, "Testing/Album3/Json/flowers_candy.zip", Toast::pictureLoadFailed},
+          Case{Transport::Refused, nullptr, Toast::pictureNeedsNetwork}}) {
+        SCOPED_TRACE(c.key);
+        if (c.removed)
+            removeServed(c.removed);
+        start(c.transport);
+        ASSERT_TRUE(settle());
+        goToPage(4);
+        Tintora1::TextureItem* t = tile("花园", "flowers_candy");
+        ASSERT_TRUE(t && t->TileObject());
+        ASSERT_TRUE(waitFor([&] {
+            return (t->isLineDarftLoaded && t->isHistoricalColoringLoaded) || !t->lineDraftError.empty();
+        }));
+        app().tap(tintora::test::HeadlessApp::centreOf(*t->TileObject()));
+        ASSERT_TRUE(waitFor([&] {
+            Toast* toast = Toast::Find(gc());
+            return toast && toast->IsShowing();
+        })) << "the failure is only in the log";
+        Toast* toast = Toast::Find(gc());
+        EXPECT_EQ(toast->ShownText(), gc().GetLocalizationContent(c.key));
+        EXPECT_FALSE(toast->ShownText().empty());
+        EXPECT_FALSE(gc().GetLoadingItem()->gameObject().activeSelf());
+        // Drawn: the message's pixels differ from the gallery below it.
+        app().step();
+        const plat::Color32 at = rendered().pixel(tintora::test::HeadlessApp::centreOf(toast->gameObject()) +
+                                                  plat::Vec2f{-430, 0});
+        EXPECT_LT(at.r, 80) << tintora::test::describe(at);
+        // And it goes away by itself.
+        EXPECT_TRUE(waitFor([&] { return !toast->IsShowing(); }, 60 * 10));
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(GalleryPlayer, ASwipePastTheFirstOrTheLastPageSettlesOnThatPage) {
+    start(Transport::File);
+    ASSERT_TRUE(settle());
+    const int last = static_cast<int>(pager().content()->gameObject().childCount()) - 1;
+    struct Case {
+        const char* what;
+        int page;
+        plat::Vec2f from, to;
+        float position;
+    };
+    for (const Case& c : {Case{"past the first", 0, {150, 900}, {950, 900}, 0.0f},
+                          Case{"past the last", last, {950, 900}, {150, 900}, 1.0f}}) {
+        SCOPED_TRACE(c.what);
+        goToPage(c.page);
+        app().drag(c.from, c.to, 12);
+        ASSERT_TRUE(waitFor([&] { return !pager().isSlide && !pager().isDrag; }, 600));
+        app().step(120);
+        EXPECT_EQ(pager().CurrentPage(), c.page);
+        EXPECT_NEAR(pager().horizontalNormalizedPosition(), c.position, 1e-4) << "resting between two pages";
+        EXPECT_EQ(panel().HighlightedTab(), panel().List_StyleBtn[c.page].get());
+        EXPECT_NEAR(panel().panel_All_Btn_Scroll->horizontalNormalizedPosition(), c.position, 1e-4);
     }
 }
 
