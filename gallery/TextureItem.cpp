@@ -154,7 +154,13 @@ void TextureItem::TextureItemShow(SelectionPanelEnum panelEnum, Style style) {
     view.SetActive(TileView::sortButton, false);
     if (!imageRes)
         imageRes = gc->imageRes;
-    view.SetSprite(TileView::sortImage, sortSprite(imageRes, styleSort));
+    // Without a label of its own the badge would keep whatever album the pooled object showed
+    // last; no badge is better than a wrong one.
+    const std::shared_ptr<plat::Sprite> badge = sortSprite(imageRes, styleSort);
+    if (!badge && style == Style::Recommend)
+        plat::logWarning("TextureItem " + textureInfoName + ": no album badge for style " +
+                         std::to_string(static_cast<int>(styleSort)));
+    view.SetSprite(TileView::sortImage, badge);
     if (plat::Button* sort = view.SortButton()) {
         sort->removeAllListeners();
         sort->addListener([self] {
@@ -162,7 +168,7 @@ void TextureItem::TextureItemShow(SelectionPanelEnum panelEnum, Style style) {
                 item->OnBtnClick();
         });
     }
-    view.SetActive(TileView::sortButton, style == Style::Recommend);
+    view.SetActive(TileView::sortButton, style == Style::Recommend && badge);
 
     if (plat::Button* button = view.TileButton()) {
         button->removeAllListeners();

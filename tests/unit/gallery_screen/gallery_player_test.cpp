@@ -9,6 +9,7 @@
 #include "app/EventCenter.h"
 #include "app/Toast.h"
 #include "gallery/LoadingItem.h"
+#include "gallery/WatchVideoPopup.h"
 #include "game/GamePanel.h"
 #include "model/TextureInfo.h"
 #include "platform/png.h"
@@ -302,6 +303,37 @@ TEST_F(GalleryPlayer, ASwipePastTheFirstOrTheLastPageSettlesOnThatPage) {
         EXPECT_EQ(panel().HighlightedTab(), panel().List_StyleBtn[c.page].get());
         EXPECT_NEAR(panel().panel_All_Btn_Scroll->horizontalNormalizedPosition(), c.position, 1e-4);
     }
+}
+
+TEST_F(GalleryPlayer, ARecommendedTilesAlbumBadgeNamesTheAlbumItJumpsTo) {
+    start(Transport::File);
+    ASSERT_TRUE(settle());
+    goToPage(1);
+    Tintora1::Album* recommended = album("推荐");
+    ASSERT_TRUE(recommended);
+    std::shared_ptr<Tintora1::TextureItem>* cat = recommended->Dict_TextureItemRecommend.find("cat_on_rug");
+    ASSERT_TRUE(cat && (*cat)->TileObject());
+    plat::GameObject* badge = (*cat)->TileObject()->findChild("btn_Sort");
+    ASSERT_TRUE(badge && badge->activeSelf());
+    // 手绘 is the ninth album after the two fixed ones; its badge is its own, not the pool's last.
+    EXPECT_EQ(spriteOf(badge->findChild("sort")), "sort_8");
+    badge->getComponent<plat::Button>()->invoke();
+    ASSERT_TRUE(waitFor([&] { return !pager().isSlide; }, 300));
+    EXPECT_EQ(pager().CurrentPage(), 10);
+    EXPECT_EQ(panel().HighlightedTab(), panel().TabButtonOf("手绘"));
+}
+
+TEST_F(GalleryPlayer, TheUnlockPopupsCloseButtonIsDrawnAsOne) {
+    start(Transport::File);
+    ASSERT_TRUE(settle());
+    WatchVideoPopup* popup = gc().GetWatchVideoPopup();
+    ASSERT_TRUE(popup);
+    plat::GameObject* close = popup->gameObject().findChild("subscr_video_content/content/btn_Close");
+    ASSERT_TRUE(close);
+    const plat::UiImage* image = close->getComponent<plat::UiImage>();
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->spriteName(), "btn_Close") << "a bare grey square";
+    EXPECT_TRUE(image->sprite());
 }
 
 // The pictures that ship with the app, read from the build's resources: every picture with a
