@@ -8,11 +8,13 @@
 
 #include "app/EventCenter.h"
 #include "app/Toast.h"
+#include "content/ObjectsFullName.h"
 #include "gallery/LoadingItem.h"
 #include "gallery/WatchVideoPopup.h"
 #include "game/GamePanel.h"
 #include "model/TextureInfo.h"
 #include "platform/png.h"
+#include "platform/resources.h"
 #include "render_headless/render_headless.h"
 
 namespace gallerytest {
@@ -334,6 +336,43 @@ TEST_F(GalleryPlayer, TheUnlockPopupsCloseButtonIsDrawnAsOne) {
     ASSERT_TRUE(image);
     EXPECT_EQ(image->spriteName(), "btn_Close") << "a bare grey square";
     EXPECT_TRUE(image->sprite());
+}
+
+TEST_F(GalleryPlayer, AServerAlbumWithoutATabSpriteGetsATabWithItsName) {
+    std::string catalogue = *plat::Resources::loadText(Tintora1::ObjectsFullName::localAlbumConfig);
+    catalogue.insert(catalogue.rfind(']'), R"(,{"name": "新专辑", "folder": "AlbumNew"})");
+    writeServed("Testing/album_config.json", catalogue);
+    writeServed("Testing/AlbumNew/images.json",
+                R"({"TextureItems": [{"name": "new_one", "isLock": false, "isNew": false}]})");
+    start(Transport::File);
+    ASSERT_TRUE(waitFor([&] { return panel().TabButtonOf("新专辑"); }));
+    ASSERT_TRUE(settle());
+    plat::GameObject* tab = panel().TabButtonOf("新专辑");
+    ASSERT_TRUE(tab);
+    plat::GameObject* label = tab->findChild("text_AlbumName");
+    ASSERT_TRUE(label);
+    EXPECT_TRUE(label->activeSelf()) << "a blank, nameless tab";
+    EXPECT_EQ(label->getComponent<plat::Text>()->text(), "新专辑");
+    EXPECT_EQ(spriteOf(tab), "tab_Generic_off");
+    // Highlighted on its page, it takes the highlighted look; a built-in tab keeps its sprite.
+    const int page = static_cast<int>(panel().List_StyleBtn.size()) - 1;
+    goToPage(page);
+    EXPECT_EQ(spriteOf(tab), "tab_Generic_on");
+    EXPECT_TRUE(label->activeSelf());
+    EXPECT_FALSE(panel().TabButtonOf("花园")->findChild("text_AlbumName")->activeSelf());
+    // Drawn: the label's pixels are the highlighted tab's white text on its colour.
+    app().step();
+    EXPECT_TRUE(waitFor([&] { return !pager().isSlide; }));
+    app().step();
+    const plat::PixelRect r = rectOf(*tab);
+    ASSERT_TRUE(r.x >= 0 && r.x + r.width <= 1080) << "the page's tab is on screen";
+    plat::Image shot;
+    ASSERT_TRUE(rendered().renderer().readPixels(r, shot));
+    size_t white = 0;
+    for (size_t i = 0; i < shot.pixels.size() / shot.channels; ++i)
+        white += shot.pixels[i * shot.channels] > 240 && shot.pixels[i * shot.channels + 1] > 240 &&
+                 shot.pixels[i * shot.channels + 2] > 240;
+    EXPECT_GT(white, 100u) << "no name drawn on the tab";
 }
 
 // The pictures that ship with the app, read from the build's resources: every picture with a
