@@ -169,9 +169,9 @@ public:
                                    PureVectorCallBack callBack);
     void LoadLineDarft(std::string path_local, std::string path_Server, TextureCallBack callBack);
     void LoadAdsState(std::string path, TextCallBack callBack);
-    // A picture's data by its album folder and name: a pure-vector picture from the server's
-    // JSON, SVG and recolour map, a raster one from its built-in or downloaded texture-info
-    // document. The answer holds either an error text (download or reading) or the picture.
+    // A picture's data by its album folder and name: a pure-vector picture from its built-in
+    // parts, else the server's JSON, SVG and recolour map, a raster one from its built-in or downloaded
+    // texture-info document. The answer holds either an error text (download or reading) or the picture.
     using PictureCallBack =
         std::function<void(const std::string& error, std::shared_ptr<TextureInfo> picture)>;
     void LoadPicture(const std::string& folder, const std::string& name, bool isPureVector,

@@ -92,4 +92,22 @@ std::string ContentAddress::LocalCompleteTexture(std::string_view albumFolderNam
                                              albumFolderName, textureInfoName);
 }
 
+std::string ContentAddress::LocalPureVectorJson(std::string_view albumFolderName,
+                                                std::string_view textureInfoName) {
+    return ObjectsFullName::FillResourcePath(ObjectsFullName::formatPath_LocalPureVectorJson, albumFolderName,
+                                             textureInfoName);
+}
+
+std::string ContentAddress::LocalPureVectorSvg(std::string_view albumFolderName,
+                                               std::string_view textureInfoName) {
+    return ObjectsFullName::FillResourcePath(ObjectsFullName::formatPath_LocalPureVectorSvg, albumFolderName,
+                                             textureInfoName);
+}
+
+std::string ContentAddress::LocalPureVectorRecolor(std::string_view albumFolderName,
+                                                   std::string_view textureInfoName) {
+    return ObjectsFullName::FillResourcePath(ObjectsFullName::formatPath_LocalPureVectorRecolor,
+                                             albumFolderName, textureInfoName);
+}
+
 } // namespace Tintora1

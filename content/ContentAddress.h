@@ -51,6 +51,12 @@ public:
     static std::string LocalLineDraft(std::string_view albumFolderName, std::string_view textureInfoName);
     static std::string LocalCompleteTexture(std::string_view albumFolderName,
                                             std::string_view textureInfoName);
+    // A built-in pure-vector picture's region array, SVG and recolour map.
+    static std::string LocalPureVectorJson(std::string_view albumFolderName,
+                                           std::string_view textureInfoName);
+    static std::string LocalPureVectorSvg(std::string_view albumFolderName, std::string_view textureInfoName);
+    static std::string LocalPureVectorRecolor(std::string_view albumFolderName,
+                                              std::string_view textureInfoName);
 };
 
 } // namespace Tintora1

@@ -66,6 +66,11 @@ public:
     static constexpr std::string_view formatPath_LocalImageCompleteJson = "Album/{0}/Recolor/{1}";
     static constexpr std::string_view formatPath_LocalTextureInfoJson = "Album/{0}/Json/{1}";
     static constexpr std::string_view formatPath_LocalTextureInfoLineDraft = "Album/{0}/LineDraft/{1}";
+    // A built-in pure-vector picture's three parts: region array, SVG and recolour map. Their
+    // own folders, because Recolor/ holds the finished image and Json/ raster documents.
+    static constexpr std::string_view formatPath_LocalPureVectorJson = "Album/{0}/VectorJson/{1}";
+    static constexpr std::string_view formatPath_LocalPureVectorSvg = "Album/{0}/VectorSvg/{1}";
+    static constexpr std::string_view formatPath_LocalPureVectorRecolor = "Album/{0}/VectorRecolor/{1}";
 
     // --- saved progress ({0} the data directory, {1} a file name) ---
     static constexpr std::string_view formatPath_HistoricalJsonFolder = "{0}/Historical/Json/";

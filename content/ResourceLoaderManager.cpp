@@ -15,6 +15,7 @@ constexpr const char* unzipFailed = "Unzip the zip file failed.";
 constexpr const char* unzipFailedWith = "Unzip the zip file failed:";
 constexpr const char* recolorFailed = "recolorpng";
 constexpr const char* emptyAddress = "empty address";
+constexpr const char* notBuiltIn = "not built in";
 
 const std::vector<uint8_t> noBytes;
 const std::string noText;
@@ -230,6 +231,19 @@ plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_jso
     callBack(noText, documents[0], documents[1], std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
+plat::Routine builtInPureVector(std::string local_json, std::string local_svg, std::string local_recolor,
+                                ResourceLoaderManager::PureVectorCallBack callBack) {
+    co_await plat::nextFrame();
+    std::optional<std::string> json = plat::Resources::loadText(local_json);
+    std::optional<std::vector<uint8_t>> svg = plat::Resources::loadBytes(local_svg, {".svg"});
+    std::optional<std::vector<uint8_t>> recolor = plat::Resources::loadBytes(local_recolor, {".png"});
+    if (!json || !svg || !recolor || json->empty() || svg->empty() || recolor->empty()) {
+        callBack(notBuiltIn, noText, noText, noBytes);
+        co_return;
+    }
+    callBack(noText, *json, std::string(svg->begin(), svg->end()), *recolor);
+}
+
 plat::Routine lineDraft(plat::Fetcher* fetcher, std::string path_local, std::string path_Server,
                         ResourceLoaderManager::TextureCallBack callBack) {
     co_await plat::nextFrame();
@@ -318,6 +332,13 @@ void ResourceLoaderManager::LoadPureVectorTextureInfo(std::string path_json, std
     Start(pureVectorTextureInfo(fetcher_, std::move(path_json), std::move(path_svg), std::move(path_recolor),
                                 std::move(callBack)),
           "LoadPureVectorTextureInfo");
+}
+
+void ResourceLoaderManager::LoadBuiltInPureVector(std::string local_json, std::string local_svg,
+                                                  std::string local_recolor, PureVectorCallBack callBack) {
+    Start(builtInPureVector(std::move(local_json), std::move(local_svg), std::move(local_recolor),
+                            std::move(callBack)),
+          "LoadBuiltInPureVector");
 }
 
 void ResourceLoaderManager::LoadLineDarft(std::string path_local, std::string path_Server,

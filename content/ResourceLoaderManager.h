@@ -19,7 +19,8 @@
 // bytes. A cache file is used whenever it exists — cache expiry (CacheExpiry.h) is what
 // renews it — and is read through the fetch facility like a download. Catalogue documents,
 // the advert configuration and finished-picture images are fetched afresh every time.
-// Built-in copies (raster texture info, line drawings) win over cache and server.
+// Built-in copies (raster texture info, line drawings, pure-vector parts) win over cache and
+// server.
 //
 // Every operation runs as a routine on the routine host given at construction (the global
 // control in the app); when the host is gone a call is logged and dropped, and a routine
@@ -82,6 +83,11 @@ public:
     // a failure in a later part leaves the earlier parts cached.
     void LoadPureVectorTextureInfo(std::string path_json, std::string path_svg, std::string path_recolor,
                                    PureVectorCallBack callBack);
+    // A built-in pure-vector picture's three parts (resource paths), answered as
+    // LoadPureVectorTextureInfo does; "not built in" when any part is missing, so that the
+    // caller goes to the server instead.
+    void LoadBuiltInPureVector(std::string local_json, std::string local_svg, std::string local_recolor,
+                               PureVectorCallBack callBack);
     // A line drawing: the built-in image at path_local (resource path; empty: none), else the
     // cache, else the PNG at path_Server, whose bytes are cached one frame after the answer.
     void LoadLineDarft(std::string path_local, std::string path_Server, TextureCallBack callBack);

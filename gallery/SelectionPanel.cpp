@@ -309,10 +309,19 @@ void SelectionPanel::GoBack() {
     }
     if (!IsOnTop())
         return;
-    if (LoadingItem* loading = gc->GetLoadingItem(); loading && loading->gameObject().activeInHierarchy())
+    if (LoadingItem* loading = gc->GetLoadingItem(); loading && loading->gameObject().activeInHierarchy()) {
+        // A picture still loading (a slow or stalled server) is given up; any other preparation
+        // is waited for.
+        TextureItem::CancelOpen();
         return;
+    }
     if (CloseTopOverlay())
         return;
+    // A special entry has its own way back, to the featured page; only the root quits.
+    if (plat::GameObject* back = btn_Back.get(); back && back->activeInHierarchy()) {
+        BackFromSpecial();
+        return;
+    }
     plat::AndroidBridge& bridge = plat::androidBridge();
     if (bridge.available()) {
         // The host activity asks the player and ends the app; without an activity the host's

@@ -90,9 +90,10 @@ public:
     // Releases every tile and the selected-work pictures, and unloads unused assets.
     void RecyclingResources() override;
     // Back key: closes the unlock popup when it is open and does nothing else; ignored while
-    // the screen is covered or a picture is being prepared; otherwise asks the host activity
-    // to quit ("QuitGame", or DoExit without an activity). Off Android there is no host to
-    // end the app: DoExit, then the engine is asked to end the run.
+    // the screen is covered; while a tile's picture loads it cancels that load; in a special
+    // entry it does what the entry's back arrow does; otherwise asks the host activity to quit ("QuitGame",
+    // or DoExit without an activity). Off Android there is no host to end the app: DoExit, then the engine is
+    // asked to end the run.
     void GoBack() override;
     // The back key closes an open overlay (privacy notice, feedback screen, selected work)
     // before it may quit; answers whether one was closed.

@@ -2,6 +2,8 @@
 // pager jumps and tab highlighting, and the album visibility pass.
 #include "gallery/SelectionPanel.h"
 
+#include <algorithm>
+
 #include "app/GlobalControl.h"
 #include "content/Album.h"
 #include "content/ObjectsFullName.h"
@@ -242,8 +244,28 @@ void SelectionPanel::SetTabImage(plat::GameObject* button, const std::string& re
     plat::UiImage* image = button ? button->getComponent<plat::UiImage>() : nullptr;
     if (!image)
         return;
-    if (std::shared_ptr<plat::Sprite> sprite = RecordSprite(recordName, on))
+    std::shared_ptr<plat::Sprite> sprite = RecordSprite(recordName, on);
+    // An album tab whose album brought no sprite (one that came from the server) is drawn as
+    // the generic tab with the album's name written on it, so a new album needs no update.
+    plat::GameObject* labelObject = button->findChild("text_AlbumName");
+    if (labelObject)
+        labelObject->setActive(!sprite);
+    if (sprite) {
         image->setSprite(std::move(sprite));
+    } else if (labelObject) {
+        if (!image->setSprite(on ? "SelectionPrefabs/Sprites/tab_Generic_on"
+                                 : "SelectionPrefabs/Sprites/tab_Generic_off"))
+            plat::logWarning("SelectionPanel: no generic tab image for \"" + recordName + "\"");
+        if (plat::Text* label = labelObject->getComponent<plat::Text>()) {
+            label->setText(recordName);
+            size_t characters = 0;
+            for (unsigned char c : recordName)
+                characters += (c & 0xC0) != 0x80;
+            // Up to four characters fit at the tab's size; longer names shrink to the tab.
+            label->setFontSize(characters <= 4 ? 34 : std::max(20, static_cast<int>(136 / characters)));
+            label->setColor(on ? plat::ColorF{1, 1, 1, 1} : plat::ColorF{0.79f, 0.41f, 0.36f, 1});
+        }
+    }
     image->setNativeSize();
 }
 

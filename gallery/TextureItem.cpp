@@ -6,6 +6,7 @@
 
 #include "app/EventCenter.h"
 #include "app/GlobalControl.h"
+#include "app/Toast.h"
 #include "content/ContentAddress.h"
 #include "gallery/LoadingItem.h"
 #include "gallery/TileView.h"
@@ -44,6 +45,24 @@ bool decideShowNewImg(bool isNew, const std::string& textureInfoName) {
     if (plat::wholeDaysBetween(firstLaunch, firstSeen) == 0)
         return false;
     return plat::wholeDaysBetween(plat::DateTime::now(), firstSeen) <= 0;
+}
+
+// A failure of the transport itself (no route, refused, timed out, name not resolved) means
+// the picture needs a network that is not there; anything else (an HTTP status, a damaged
+// archive, an unreadable document) is a picture that failed to load.
+bool isNetworkError(const std::string& error) {
+    if (error.rfind("HTTP ", 0) == 0 || error.find("Unzip") != std::string::npos ||
+        error.find("PNG") != std::string::npos)
+        return false;
+    for (const char* word : {"connect", "resolve", "timed out", "Timeout", "too slow", "network"})
+        if (error.find(word) != std::string::npos)
+            return true;
+    return false;
+}
+
+void tellLoadFailed(const std::string& error) {
+    if (GlobalControl* gc = GlobalControl::Instance())
+        Toast::Show(*gc, isNetworkError(error) ? Toast::pictureNeedsNetwork : Toast::pictureLoadFailed);
 }
 
 void publishCompleteTexture(std::shared_ptr<plat::Texture> texture) {
@@ -135,7 +154,13 @@ void TextureItem::TextureItemShow(SelectionPanelEnum panelEnum, Style style) {
     view.SetActive(TileView::sortButton, false);
     if (!imageRes)
         imageRes = gc->imageRes;
-    view.SetSprite(TileView::sortImage, sortSprite(imageRes, styleSort));
+    // Without a label of its own the badge would keep whatever album the pooled object showed
+    // last; no badge is better than a wrong one.
+    const std::shared_ptr<plat::Sprite> badge = sortSprite(imageRes, styleSort);
+    if (!badge && style == Style::Recommend)
+        plat::logWarning("TextureItem " + textureInfoName + ": no album badge for style " +
+                         std::to_string(static_cast<int>(styleSort)));
+    view.SetSprite(TileView::sortImage, badge);
     if (plat::Button* sort = view.SortButton()) {
         sort->removeAllListeners();
         sort->addListener([self] {
@@ -143,7 +168,7 @@ void TextureItem::TextureItemShow(SelectionPanelEnum panelEnum, Style style) {
                 item->OnBtnClick();
         });
     }
-    view.SetActive(TileView::sortButton, style == Style::Recommend);
+    view.SetActive(TileView::sortButton, style == Style::Recommend && badge);
 
     if (plat::Button* button = view.TileButton()) {
         button->removeAllListeners();
@@ -185,6 +210,8 @@ void TextureItem::TextureItemHide(SelectionPanelEnum panelEnum) {
         TileView(tile).Release(GlobalControl::Instance());
     item_Texture.reset();
     shown = false;
+    if (pendingClick.get() == this)
+        pendingClick.reset();
 }
 
 // --- requests ---
@@ -219,13 +246,20 @@ void TextureItem::LoadLineDarftCallBack(const std::string& error, std::shared_pt
     if (!error.empty() || !texture) {
         plat::logError("TextureItem " + textureInfoFolderName + "/" + textureInfoName +
                        ": no line drawing: " + (error.empty() ? "empty answer" : error));
+        lineDraftError = error.empty() ? "empty answer" : error;
+        if (pendingClick.get() == this) {
+            pendingClick.reset();
+            tellLoadFailed(lineDraftError);
+        }
         return;
     }
     plat::GameObject* tile = item_Texture.get();
     if (!tile || isLineDarftLoaded)
         return;
+    lineDraftError.clear();
     TileView(tile).SetTexture(TileView::lineDraft, std::move(texture));
     isLineDarftLoaded = true;
+    RunPendingClick();
 }
 
 void TextureItem::LoadHistoricalObjectCallBack(const std::optional<std::string>& json) {
@@ -249,6 +283,7 @@ void TextureItem::LoadHistoricalObjectCallBack(const std::optional<std::string>&
             isHistoricalColoringLoaded = true;
         isCompleted = false;
         ShowColoringProgress();
+        RunPendingClick();
         return;
     }
     if (record->IsPureVector != isPureVector)
@@ -267,6 +302,7 @@ void TextureItem::LoadHistoricalColoringCallBack(std::shared_ptr<plat::Texture> 
         return;
     TileView(tile).SetTexture(TileView::historicalColoring, std::move(texture));
     isHistoricalColoringLoaded = true;
+    RunPendingClick();
 }
 
 void TextureItem::showADWindowCallBack(const std::string& error, std::shared_ptr<plat::Texture> texture) {
@@ -299,12 +335,33 @@ void TextureItem::ShowColoringProgress() {
 // --- clicks ---
 
 void TextureItem::TextureItemClick() {
-    if (!IsReadyToOpen())
+    if (!IsReadyToOpen()) {
+        if (!lineDraftError.empty() && item_Texture) {
+            // Nothing will come for this tile now (offline, or a broken download): say so.
+            tellLoadFailed(lineDraftError);
+            return;
+        }
+        // The player saw the tap land on the tile: it acts as soon as the tile can open.
+        pendingClick = item_Texture ? plat::Ref<TextureItem>(this) : plat::Ref<TextureItem>();
         return;
+    }
+    if (pendingClick.get() == this)
+        pendingClick.reset();
     if (isCompleted)
         ShowCompletedPanel();
     else
         PlayGame();
+}
+
+bool TextureItem::IsClickPending() const {
+    return pendingClick.get() == this;
+}
+
+void TextureItem::RunPendingClick() {
+    if (pendingClick.get() != this || !item_Texture || !IsReadyToOpen())
+        return;
+    pendingClick.reset();
+    TextureItemClick();
 }
 
 void TextureItem::PlayGame() {
@@ -365,11 +422,19 @@ void TextureItem::OpenWithHook(const PanelHook* hook, const char* what, bool wit
         return;
     }
     const plat::Ref<TextureItem> self(this);
+    const uint64_t ticket = ++openTicket;
+    opening = withLoading;
     gc->LoadPicture(textureInfoFolderName, textureInfoName, isPureVector,
-                    [self, hook, what, withLoading,
+                    [self, hook, what, withLoading, ticket,
                      name = textureInfoName](const std::string& error, std::shared_ptr<TextureInfo> picture) {
-                        if (!picture)
+                        if (ticket != openTicket) {
+                            plat::logInfo("TextureItem " + name + ": the open was cancelled; nothing opens");
+                            return;
+                        }
+                        if (!picture) {
                             plat::logError("TextureItem " + name + ": picture data: " + error);
+                            tellLoadFailed(error);
+                        }
                         TextureItem* item = self.get();
                         if (!picture || !item || !item->item_Texture)
                             return AbandonOpen(withLoading);
@@ -379,6 +444,7 @@ void TextureItem::OpenWithHook(const PanelHook* hook, const char* what, bool wit
 }
 
 void TextureItem::HandOver(const PanelHook* hook, const char* what, bool withLoading) {
+    opening = false;
     if (!hook || !*hook) {
         plat::logError(std::string("TextureItem ") + textureInfoName + ": no " + what +
                        " hook; nothing opens");
@@ -397,7 +463,17 @@ void TextureItem::HandOver(const PanelHook* hook, const char* what, bool withLoa
     (*hook)(textureInfo, std::move(record), std::move(lineDraft));
 }
 
+bool TextureItem::CancelOpen() {
+    if (!opening)
+        return false;
+    ++openTicket;
+    AbandonOpen(true);
+    plat::logInfo("TextureItem: the picture being loaded was cancelled with the back key");
+    return true;
+}
+
 void TextureItem::AbandonOpen(bool withLoading) {
+    opening = false;
     if (!withLoading)
         return;
     if (GlobalControl* gc = GlobalControl::Instance())

@@ -20,6 +20,7 @@
 // and unlocking; loader answers; state.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -86,10 +87,20 @@ public:
     // object back to the pool. The saved record, the picture data and isCompleted stay.
     void TextureItemHide(SelectionPanelEnum panelEnum);
 
-    // The tile's click: only once the line drawing, the saved record and the coloured layer
-    // (or the knowledge that there is none) are on the tile; a finished work opens the
-    // completed screen, any other the colouring screen.
+    // The tile's click: once the line drawing, the saved record and the coloured layer (or
+    // the knowledge that there is none) are on the tile, a finished work opens the completed
+    // screen, any other the colouring screen. A click that comes earlier (the coloured layer
+    // of a work in progress takes a while to decode after a return to the gallery) is kept
+    // and acted on when the last of them arrives; a later click on another tile, or the tile
+    // leaving the screen, drops it.
     void TextureItemClick();
+    // Whether a click waits for the tile's images or record.
+    bool IsClickPending() const;
+    // Whether a tile's picture data is being loaded to open it (the loading indicator shows).
+    static bool IsOpening() { return opening; }
+    // The back key while a picture loads: the open is given up (its answer, when it comes,
+    // opens nothing) and the loading indicator goes away. False when nothing was loading.
+    static bool CancelOpen();
     // Opens the colouring screen (or the unlock popup for a locked picture), loading the
     // picture data on first use. Needs the same three things as the click.
     void PlayGame();
@@ -142,6 +153,8 @@ public:
     plat::Ref<plat::GameObject> item_Texture;           // the materialised tile object
     bool isLineDarftLoaded = false;
     bool isHistoricalColoringLoaded = false;
+    // Why the line drawing did not come (empty while none failed): a tap then says so.
+    std::string lineDraftError;
     bool isCompleted = false; // progress is "100%"
     StyleSort styleSort = StyleSort::MengMei;
     std::shared_ptr<ImageRes> imageRes;
@@ -152,6 +165,14 @@ private:
 
     // Whether the line drawing, the saved record and the coloured layer are all on the tile.
     bool IsReadyToOpen() const;
+    // Acts on a waiting click once everything it needs is on the tile.
+    void RunPendingClick();
+    // The tile whose click waits; at most one, the latest tap wins.
+    static inline plat::Ref<TextureItem> pendingClick;
+    // The open under way: its number (a cancelled or superseded answer carries an older one).
+    static inline uint64_t openTicket = 0;
+    static inline bool opening = false;
+
     // Whether the lock stands: locked, not unlocked, and first-day mode off.
     bool IsLockedNow() const;
     using TextureAnswer = void (TextureItem::*)(const std::string&, std::shared_ptr<plat::Texture>);

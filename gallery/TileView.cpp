@@ -17,6 +17,12 @@ plat::GameObject* TileView::Spawn(GlobalControl& globalControl, plat::GameObject
     rect.setAnchorMax(anchors);
     rect.setSizeDelta({size, size});
     rect.setAnchoredPosition(anchoredPosition);
+    // A raw image without a texture draws an opaque white quad. A pooled object made for the
+    // first time has never been through Release, so both layers are cleared here too: until
+    // its images arrive a tile shows its plain background, then its line drawing on it.
+    const TileView view(tile);
+    view.SetTexture(lineDraft, nullptr);
+    view.SetTexture(historicalColoring, nullptr);
     return tile;
 }
 

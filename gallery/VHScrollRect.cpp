@@ -166,8 +166,14 @@ void VHScrollRect::lateUpdate() {
         if (PageStep::SlideFrame(position, PageStep::PagePosition(currentPage, n), n))
             isSlide = false;
         setHorizontalNormalizedPosition(position);
-        if (plat::ScrollRect* tabs = btnScroll.get())
+        // The slide alone moves the pager and its tab strip: a scroll view's own elastic
+        // pull-back from a drag past either end would otherwise keep its speed and carry it
+        // off the page once the slide is done.
+        stopMovement();
+        if (plat::ScrollRect* tabs = btnScroll.get()) {
             tabs->setHorizontalNormalizedPosition(horizontalNormalizedPosition());
+            tabs->stopMovement();
+        }
         return;
     }
     if (!isDrag && scroll_AlbumParentDragEvent)

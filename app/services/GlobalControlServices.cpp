@@ -6,6 +6,7 @@
 #include "content/ResourceLoaderManager.h"
 #include "model/JsonParserManager.h"
 #include "platform/device.h"
+#include "platform/log.h"
 #include "progress/HistoricalManager.h"
 
 namespace Tintora1 {
@@ -134,19 +135,49 @@ void GlobalControl::LoadLineDarft(std::string path_local, std::string path_Serve
 void GlobalControl::LoadPicture(const std::string& folder, const std::string& name, bool isPureVector,
                                 PictureCallBack callBack) {
     if (isPureVector) {
-        LoadPureVectorTextureInfo(
-            ContentAddress::TextureInfoJson(folder, name), ContentAddress::TextureInfoSvg(folder, name),
-            ContentAddress::TextureInfoRecolor(folder, name),
-            [name, callBack = std::move(callBack)](const std::string& error, const std::string& json,
-                                                   const std::string& svg,
-                                                   const std::vector<uint8_t>& recolor) {
-                if (!error.empty())
-                    return callBack(error, nullptr);
-                std::string why;
-                std::shared_ptr<TextureInfo> picture =
-                    TextureInfo::CreatePureVector(name, json, svg, recolor, true, &why);
-                callBack(picture ? std::string() : (why.empty() ? "the picture cannot be read" : why),
-                         picture);
+        auto read = [name](const std::string& json, const std::string& svg,
+                           const std::vector<uint8_t>& recolor, std::string& why) {
+            std::shared_ptr<TextureInfo> picture =
+                TextureInfo::CreatePureVector(name, json, svg, recolor, true, &why);
+            if (!picture && why.empty())
+                why = "the picture cannot be read";
+            return picture;
+        };
+        auto fromServer = [this, folder, name, read](PictureCallBack done) {
+            LoadPureVectorTextureInfo(
+                ContentAddress::TextureInfoJson(folder, name), ContentAddress::TextureInfoSvg(folder, name),
+                ContentAddress::TextureInfoRecolor(folder, name),
+                [read, done = std::move(done)](const std::string& error, const std::string& json,
+                                               const std::string& svg, const std::vector<uint8_t>& recolor) {
+                    if (!error.empty())
+                        return done(error, nullptr);
+                    std::string why;
+                    std::shared_ptr<TextureInfo> picture = read(json, svg, recolor, why);
+                    done(picture ? std::string() : why, picture);
+                });
+        };
+        // A picture that ships with the app plays without a server; any other (or a built-in
+        // copy that does not read) comes from the server and its cache.
+        auto* loader = need(resourceLoaderManager, "LoadPicture");
+        if (!loader)
+            return;
+        const plat::Ref<GlobalControl> self(this);
+        loader->LoadBuiltInPureVector(
+            ContentAddress::LocalPureVectorJson(folder, name),
+            ContentAddress::LocalPureVectorSvg(folder, name),
+            ContentAddress::LocalPureVectorRecolor(folder, name),
+            [self, name, read, fromServer, callBack = std::move(callBack)](
+                const std::string& error, const std::string& json, const std::string& svg,
+                const std::vector<uint8_t>& recolor) mutable {
+                if (error.empty()) {
+                    std::string why;
+                    if (std::shared_ptr<TextureInfo> picture = read(json, svg, recolor, why))
+                        return callBack(std::string(), picture);
+                    plat::logWarning("GlobalControl::LoadPicture " + name + ": the built-in copy: " + why);
+                }
+                if (!self.get())
+                    return callBack("no global control", nullptr);
+                fromServer(std::move(callBack));
             });
         return;
     }

@@ -28,6 +28,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <utility>
 
 namespace contenttest {
@@ -45,8 +47,9 @@ using Tintora1::TileView;
 using Names = std::vector<std::string>;
 
 constexpr const char* albumFolder = "Album3";
-// A pure-vector picture: its line drawing is built in, its data comes from the server.
-constexpr const char* serverPicture = "flowers_spring";
+// A pure-vector picture the app does not carry: its line drawing was cached in an earlier
+// run, its data comes from the server.
+constexpr const char* serverPicture = "flowers_candy";
 // A raster picture built in completely.
 constexpr const char* builtInPicture = "flowers_row";
 // What the healed server adds: one album of its own, one picture in the album above.
@@ -251,7 +254,18 @@ TEST_P(NetworkFaults, TheGalleryKeepsItsBuiltInAlbumsOpensBuiltInPicturesAndReco
     options.standInPanels = {"GamePanel", "CompletedPanel"}; // the real gallery
     options.dataRoot = dataRoot.path;
     // The privacy notice was accepted earlier, so nothing covers the gallery.
-    options.beforeStart = [](const stdfs::path&) { Tintora1::AppPrefs().setInt("privacy", 1); };
+    options.beforeStart = [](const stdfs::path&) {
+        Tintora1::AppPrefs().setInt("privacy", 1);
+        // The cache was renewed after any date the server names, so expiry keeps the copy below.
+        Tintora1::AppPrefs().setString("LastClearCacheDate", "2999-01-01 00:00:00");
+        const std::string address = ContentAddress::LineDraft(albumFolder, serverPicture);
+        std::ifstream in(packRoot() + "/" + address.substr(address.find("Testing/")), std::ios::binary);
+        const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string error;
+        ASSERT_FALSE(png.empty());
+        ASSERT_TRUE(plat::fs::createFolders(ResourceLoaderManager::CacheFolder(), error)) << error;
+        ASSERT_TRUE(plat::fs::writeText(ResourceLoaderManager::CacheFilePath(address), png, error)) << error;
+    };
     FaultApp* app = &startApp(options);
     ASSERT_TRUE(app->started());
 
@@ -364,6 +378,7 @@ TEST_P(NetworkFaults, TheGalleryKeepsItsBuiltInAlbumsOpensBuiltInPicturesAndReco
         TextureItem* t = gallery.tile(albumName, picture);
         ASSERT_TRUE(t);
         const bool builtIn =
+            picture == serverPicture ||
             plat::Resources::findFile(ContentAddress::LocalLineDraft(albumFolder, picture), {".png"})
                 .has_value();
         plat::GameObject* object = t->TileObject();

@@ -30,8 +30,8 @@ using Tintora1::GlobalControl;
 using Tintora1::ResourceLoaderManager;
 
 constexpr const char* rasterFolder = "Album3";
-constexpr const char* rasterName = "flowers_pair";   // a raster picture the app does not carry
-constexpr const char* vectorName = "flowers_spring"; // a pure-vector picture
+constexpr const char* rasterName = "flowers_pair";  // a raster picture the app does not carry
+constexpr const char* vectorName = "flowers_candy"; // a pure-vector picture the app does not carry
 
 // What one call answered.
 struct Answer {

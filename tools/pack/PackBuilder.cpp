@@ -297,6 +297,12 @@ bool buildPack(const BuildOptions& options, std::vector<PictureSummary>& summary
                 if (!p.pureVector &&
                     !res->writeText(base + "Json/" + p.name + ".json", j.result.rasterDocument, error))
                     return false;
+                // A pure-vector picture ships its three parts too, so it plays without a server.
+                if (p.pureVector &&
+                    (!res->writeText(base + "VectorJson/" + p.name + ".json", j.result.regionArray, error) ||
+                     !res->writeText(base + "VectorSvg/" + p.name + ".svg", j.result.keySvg, error) ||
+                     !res->write(base + "VectorRecolor/" + p.name + ".png", j.result.recolorPng, error)))
+                    return false;
             }
             if (p.finishedBuiltIn() &&
                 !res->write(base + "Recolor/" + p.name + ".png", j.result.finishedPng, error))

@@ -71,7 +71,7 @@ TEST_F(GlobalControlTest, CreationBuildsServicesInOrderAndEntersTheGalleryOnTheW
 
     ASSERT_TRUE(gc->imageRes);
     EXPECT_EQ(gc->imageRes->Sprite_ScrollUp.size(), 3u);
-    EXPECT_EQ(gc->imageRes->Sprite_Sort.size(), 8u);
+    EXPECT_EQ(gc->imageRes->Sprite_Sort.size(), 9u); // one album badge per built-in album but the fixed two
     for (const char* name : {"btn_Audio", "btn_Recording", "btn_TuKu", "btn_ZuoPing", "精选", "推荐"}) {
         auto it = gc->BtnImages().find(name);
         ASSERT_NE(it, gc->BtnImages().end()) << name;

@@ -66,7 +66,8 @@ TEST_F(OpenPictureTest, LoadsTheSelectionThenPushesTheColouringScreen) {
     const Case cases[] = {
         {"Album3/flowers_row", false, "built-in raster picture"},
         {"Album3/flowers_pair", false, "raster picture from the server"},
-        {"Album3/flowers_spring", true, "pure-vector picture from the server"},
+        {"Album3/flowers_spring", true, "built-in pure-vector picture"},
+        {"Album3/flowers_candy", true, "pure-vector picture from the server"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.where);

@@ -153,15 +153,17 @@ TEST_F(HistoricalTextureItemTest, AnswersAfterHideAreDroppedAndAFailedLoadOpensN
     EXPECT_FALSE(partOf<plat::RawImage>(object, TileView::lineDraft)->texture());
     EXPECT_FALSE(partOf<plat::RawImage>(object, TileView::historicalColoring)->texture());
 
-    // flowers_spring's data lives only on the server, which is down now.
+    // flowers_candy's data lives only on the server, which is down now; its line drawing was
+    // cached by an earlier run.
     ASSERT_TRUE(Tintora1::ObjectsFullName::SetContentBase("https://127.0.0.1:1/"));
-    saveWork("flowers_spring", "60%", {1}, true);
-    auto offline = workTile(record("flowers_spring", "60%", true));
+    cacheLineDraft("flowers_candy");
+    saveWork("flowers_candy", "60%", {1}, true);
+    auto offline = workTile(record("flowers_candy", "60%", true));
     showReady(*offline);
     click(offline->TileObject());
     ASSERT_TRUE(stepUntil([&] {
         return app().log().contains(plat::LogLevel::Error,
-                                    "HistoricalTextureItem flowers_spring: picture data");
+                                    "HistoricalTextureItem flowers_candy: picture data");
     }));
     EXPECT_TRUE(calls.empty());
     EXPECT_FALSE(offline->textureInfo);

@@ -365,14 +365,15 @@ TEST_F(TextureItemTest, ABuiltInFinishedImageIsSelectedAtOnce) {
 }
 
 TEST_F(TextureItemTest, ADeadServerOrAnUnreadableRecordIsLoggedAndNothingHangs) {
-    // flowers_spring: line drawing built in, picture data only on the server, which is down.
+    // flowers_candy: line drawing cached, picture data only on the server, which is down.
     ASSERT_TRUE(Tintora1::ObjectsFullName::SetContentBase("https://127.0.0.1:1/"));
-    auto tile = makeTile("flowers_spring", false, false, true, true);
+    cacheLineDraft("flowers_candy");
+    auto tile = makeTile("flowers_candy", false, false, true, true);
     showReady(*tile);
     click(tile->TileObject());
     EXPECT_TRUE(loadingSpins());
     ASSERT_TRUE(stepUntil([&] {
-        return app().log().contains(plat::LogLevel::Error, "TextureItem flowers_spring: picture data");
+        return app().log().contains(plat::LogLevel::Error, "TextureItem flowers_candy: picture data");
     }));
     app().step(3);
     EXPECT_TRUE(calls.empty());

@@ -11,7 +11,9 @@
 #pragma once
 
 #include <chrono>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,8 +24,10 @@
 
 #include "../app/app_fixture.h"
 #include "content/Album.h"
+#include "content/ContentAddress.h"
 #include "content/ObjectsFullName.h"
 #include "content/PrefsManager.h"
+#include "content/ResourceLoaderManager.h"
 #include "gallery/GalleryComponents.h"
 #include "gallery/HistoricalTextureItem.h"
 #include "gallery/LoadingItem.h"
@@ -33,6 +37,7 @@
 #include "model/TextureInfo.h"
 #include "platform/android.h"
 #include "platform/datetime.h"
+#include "platform/fs.h"
 #include "platform/http.h"
 #include "platform/ui.h"
 #include "progress/HistoricalObject.h"
@@ -166,6 +171,20 @@ protected:
         if (withImage) {
             ASSERT_TRUE(gc->SaveHistoricalColoring(name, plat::Texture(64, 64)));
         }
+    }
+
+    // Puts the served line drawing of a garden picture into the download cache, under its
+    // address at the current content base, as an earlier run's download would have.
+    void cacheLineDraft(const std::string& name) {
+        const std::string address = Tintora1::ContentAddress::LineDraft(gardenFolder, name);
+        const std::string served = address.substr(address.find("Testing/"));
+        std::ifstream in(pack / served, std::ios::binary);
+        const std::string png((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        ASSERT_FALSE(png.empty()) << served;
+        std::string error;
+        ASSERT_TRUE(plat::fs::createFolders(Tintora1::ResourceLoaderManager::CacheFolder(), error)) << error;
+        ASSERT_TRUE(plat::fs::writeText(Tintora1::ResourceLoaderManager::CacheFilePath(address), png, error))
+            << error;
     }
 
     // Loads and downloads finish on the fetcher's thread: frames go on, a millisecond apart,

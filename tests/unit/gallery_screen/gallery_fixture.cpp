@@ -173,12 +173,15 @@ void GalleryTest::start(Transport transport) {
         base = "file://" + servedDir.string() + "/";
         break;
     case Transport::Held: {
-        held_ = std::make_unique<HeldServer>(servedDir, "/Testing/configads.json");
+        held_ = std::make_unique<HeldServer>(servedDir, heldPath_);
         std::string error;
         ASSERT_TRUE(held_->start(error)) << error;
         base = held_->baseUrl();
         break;
     }
+    case Transport::Refused:
+        base = "http://127.0.0.1:9/";
+        break;
     }
     ASSERT_TRUE(Tintora1::ObjectsFullName::SetContentBase(base));
     plat::appFetcher().setExtraCaFile(server->caFile());

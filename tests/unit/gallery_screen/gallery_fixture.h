@@ -40,7 +40,8 @@ namespace stdfs = std::filesystem;
 
 class GalleryTest : public ::testing::Test {
 protected:
-    enum class Transport { Https, File, Held };
+    // Refused: every server address is a port where nothing listens (a phone offline).
+    enum class Transport { Https, File, Held, Refused };
 
     static void SetUpTestSuite();
     static void TearDownTestSuite();
@@ -99,6 +100,8 @@ protected:
     size_t hostCalls(const std::string& method);
 
     bool rendered_ = false;
+    // The path the Held transport holds back.
+    std::string heldPath_ = "/Testing/configads.json";
     // The privacy notice was accepted in an earlier run, so it does not cover the gallery.
     bool privacyAccepted_ = true;
 

@@ -140,12 +140,12 @@ TEST_F(SpriteReferences, GallerySpriteListsHaveTheirCountsAndSizes) {
         int width, height;
     };
     // Banners; the four special entries' images, name labels and headers; one album-jump
-    // label per StyleSort value (MengMei … ShaoNian).
+    // label per built-in album after the two fixed ones (the catalogue's style index).
     const List lists[] = {{"Sprite_ScrollUp", 3, 1080, 400},
                           {"Sprite_ScrollSpecial", 4, 1000, 400},
                           {"Sprite_SpecialName", 4, 200, 64},
                           {"Sprite_StyleBg", 4, 1080, 400},
-                          {"Sprite_Sort", 8, 120, 48}};
+                          {"Sprite_Sort", 9, 120, 48}};
     const nlohmann::json imageRes = document("ImageRes.json");
     for (const List& list : lists) {
         ASSERT_TRUE(imageRes.contains(list.key) && imageRes[list.key].is_array()) << list.key;
