@@ -53,10 +53,15 @@ int runApp(const Options& options, const SceneSetup& setup, std::ostream& script
     ro.headless = options.headless;
     ro.width = options.width;
     ro.height = options.height;
+#ifndef __ANDROID__
+    // A desktop window may have any shape; the phone screen shows whole inside it.
+    ro.fitPortrait = true;
+#endif
     auto window = plat::AppWindow::create(engine, ro);
     if (!window)
         return 1;
-    window->ui().setClearColor({0, 0, 0, 255});
+    // The cream of the screens, so the margins of a wide window read as part of the game.
+    window->ui().setClearColor({255, 247, 238, 255});
     setup(engine, options);
 
     std::unique_ptr<ScriptSource> source;

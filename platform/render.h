@@ -155,6 +155,10 @@ struct RendererOptions {
     int height = 0;        // 0 = 960 (window) or 1920 (headless)
     bool resizable = true; // windows only
     bool vsync = true;     // windows only; headless frames never wait
+    // Draw into the largest 9:16 area centred in a target that is wider than 9:16 (a
+    // landscape or maximised desktop window), so the whole portrait screen shows; taller
+    // targets use all of it. The margins keep the frame's clear colour.
+    bool fitPortrait = false;
     std::string title = "Tintora";
 };
 
@@ -177,9 +181,16 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Output size in pixels (follows window resizes).
+    // Size of the drawing area in pixels (follows window resizes): the whole output, or its
+    // centred 9:16 part with fitPortrait. Every screen coordinate counts from the area's
+    // bottom-left corner.
     int width() const;
     int height() const;
+    // The drawing area inside the output, output pixels from the output's bottom-left.
+    PixelRect area() const;
+    // The whole output in pixels (the window's drawable, margins included).
+    int outputWidth() const;
+    int outputHeight() const;
     bool headless() const { return headless_; }
     // SDL's name of the renderer in use ("opengl", "opengles2").
     std::string driverName() const;
@@ -235,6 +246,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool headless_ = false;
+    bool fitPortrait_ = false;
     std::vector<Rectf> clips_;
     std::unordered_set<Texture*> textures_;
     std::vector<float> xy_, uv_;
@@ -251,7 +263,13 @@ private:
 
     void applyClip();
     void boundFramesInFlight();
+    // Points SDL's viewport at the drawing area (whole output when `whole`).
+    void applyViewport(bool whole);
 };
+
+// The drawing area of an output of outW × outH pixels: the centred 9:16 part when the output
+// is wider than that, else all of it (output pixels from the bottom-left).
+PixelRect portraitArea(int outW, int outH);
 
 // ---------------------------------------------------------------------------------------------
 // Font and text blocks

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -77,6 +79,7 @@ Renderer* Renderer::current() {
 std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
     std::unique_ptr<Renderer> r(new Renderer());
     r->headless_ = options.headless;
+    r->fitPortrait_ = options.fitPortrait;
     if (options.headless) {
         // The offscreen driver gives a GL context through EGL without any display.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -157,16 +160,51 @@ Renderer::~Renderer() {
     // allocations without an owner.
 }
 
-int Renderer::width() const {
+PixelRect portraitArea(int outW, int outH) {
+    // Integer test: outW / outH > 9 / 16.
+    if (outW <= 0 || outH <= 0 || static_cast<int64_t>(outW) * 16 <= static_cast<int64_t>(outH) * 9)
+        return {0, 0, outW, outH};
+    int w = std::max(1, static_cast<int>((static_cast<int64_t>(outH) * 9 + 8) / 16));
+    return {(outW - w) / 2, 0, w, outH};
+}
+
+int Renderer::outputWidth() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     return w;
 }
 
-int Renderer::height() const {
+int Renderer::outputHeight() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     return h;
+}
+
+PixelRect Renderer::area() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return fitPortrait_ ? portraitArea(w, h) : PixelRect{0, 0, w, h};
+}
+
+int Renderer::width() const {
+    return area().width;
+}
+
+int Renderer::height() const {
+    return area().height;
+}
+
+void Renderer::applyViewport(bool whole) {
+    if (!fitPortrait_)
+        return;
+    if (whole) {
+        SDL_RenderSetViewport(renderer_, nullptr);
+        return;
+    }
+    PixelRect a = area();
+    // SDL counts the viewport from the top-left of the output.
+    SDL_Rect r{a.x, outputHeight() - a.y - a.height, a.width, a.height};
+    SDL_RenderSetViewport(renderer_, &r);
 }
 
 std::string Renderer::driverName() const {
@@ -179,8 +217,11 @@ std::string Renderer::driverName() const {
 void Renderer::beginFrame(Color32 clear) {
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // The clear covers the margins beside a fitted area too.
+    applyViewport(true);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
+    applyViewport(false);
     triangles_ = 0;
 }
 
@@ -292,8 +333,14 @@ bool Renderer::readPixels(PixelRect screen, Image& out) {
     }
     int w = x1 - x0, h = y1 - y0;
     std::vector<uint8_t> topDown(static_cast<size_t>(w) * h * 4);
-    SDL_Rect r{x0, H - y1, w, h};
-    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, topDown.data(), w * 4) != 0) {
+    // Read in whole-output pixels: SDL's treatment of a read rectangle under a viewport is
+    // not something to lean on.
+    const PixelRect a = area();
+    SDL_Rect r{a.x + x0, outputHeight() - a.y - y1, w, h};
+    applyViewport(true);
+    const int rc = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, topDown.data(), w * 4);
+    applyViewport(false);
+    if (rc != 0) {
         logError(std::string("renderer: read back failed: ") + SDL_GetError());
         return false;
     }
