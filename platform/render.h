@@ -159,6 +159,7 @@ struct RendererOptions {
     // landscape or maximised desktop window), so the whole portrait screen shows; taller
     // targets use all of it. The margins keep the frame's clear colour.
     bool fitPortrait = false;
+    bool hidden = false; // a window that never shows (drawing goes on, nothing is seen)
     std::string title = "Tintora";
 };
 

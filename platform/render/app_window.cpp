@@ -4,13 +4,63 @@
 
 #include <SDL.h>
 
+#include <SDL_syswm.h>
+
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <map>
 
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <X11/Xlib.h>
+#include <dlfcn.h>
+#define TINTORA_X11_ERRORS 1
+#endif
+
 namespace plat {
 
 namespace {
+
+#ifdef TINTORA_X11_ERRORS
+// Xlib's default error handler ends the process. A window manager that destroys the window
+// (xdotool windowclose, a forced close) makes the next drawing request fail with BadWindow,
+// and the fills made since the picture opened would die with the process: errors are
+// logged instead, and one that names our window counts as the window going away.
+std::atomic<unsigned long> xWindowId{0};
+std::atomic<bool> xWindowLost{false};
+
+int onXError(Display*, XErrorEvent* e) {
+    const bool ours = xWindowId != 0 && e->resourceid == xWindowId;
+    if (ours) {
+        if (!xWindowLost.exchange(true))
+            logWarning("window: the X window is gone (error " + std::to_string(e->error_code) +
+                       " on request " + std::to_string(e->request_code) + "); quitting");
+    } else {
+        logWarning("window: X error " + std::to_string(e->error_code) + " on request " +
+                   std::to_string(e->request_code) + " ignored");
+    }
+    return 0;
+}
+
+// Takes over X errors for the window; nothing happens when X11 is not in use.
+void catchXErrors(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window || !SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return;
+    // SDL loads Xlib at run time; take the copy it loaded rather than linking another.
+    void* x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (!x11)
+        return;
+    using SetHandler = XErrorHandler (*)(XErrorHandler);
+    if (auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetErrorHandler"))) {
+        set(onXError);
+        xWindowId = static_cast<unsigned long>(info.info.x11.window);
+        xWindowLost = false;
+    }
+    dlclose(x11);
+}
+#endif
 
 constexpr float kPinchStart = 200; // screen pixels between the two synthetic fingers
 
@@ -133,12 +183,17 @@ bool mapKey(SDL_Scancode sc, Key& key) {
 
 std::unique_ptr<AppWindow> AppWindow::create(Engine& engine, const RendererOptions& options) {
     std::unique_ptr<AppWindow> w(new AppWindow(engine));
+    w->options_ = options;
     w->renderer_ = Renderer::create(options);
     if (!w->renderer_)
         return nullptr;
     w->ui_ = std::make_unique<UiRenderer>(engine, *w->renderer_);
     engine.setScreenSize(
         {static_cast<float>(w->renderer_->width()), static_cast<float>(w->renderer_->height())});
+#ifdef TINTORA_X11_ERRORS
+    if (!options.headless)
+        catchXErrors(w->renderer_->sdlWindow());
+#endif
     AppWindow* self = w.get();
     w->presentHook_ = engine.addFrameHook(FramePhase::Present, [self] {
         if (self->beforePresent_)
@@ -201,6 +256,12 @@ void AppWindow::pollEvents() {
         pinch_.justPressed = false;
         movePinch(pinch_.target);
     }
+#ifdef TINTORA_X11_ERRORS
+    if (xWindowLost && !replaced_) {
+        closeRequested_ = true;
+        replaceLostWindow();
+    }
+#endif
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {
@@ -214,6 +275,8 @@ void AppWindow::pollEvents() {
             }
             break;
         case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+                closeRequested_ = true;
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 endPinch();
                 mouseFinger_ = false;
@@ -311,6 +374,26 @@ void AppWindow::pollEvents() {
             break;
         }
     }
+}
+
+void AppWindow::replaceLostWindow() {
+    replaced_ = true;
+    RendererOptions o = options_;
+    o.hidden = true;
+    o.width = renderer_->outputWidth();
+    o.height = renderer_->outputHeight();
+    const Color32 clear = ui_->clearColor();
+    auto fresh = Renderer::create(o);
+    if (!fresh) {
+        logError("window: no hidden window to finish the quit in; the last frames draw nowhere");
+        return;
+    }
+    // Textures keep their pixels on the CPU side; the new renderer uploads them afresh.
+    ui_.reset();
+    renderer_ = std::move(fresh);
+    ui_ = std::make_unique<UiRenderer>(engine_, *renderer_);
+    ui_->setClearColor(clear);
+    logInfo("window: drawing moved to a hidden window to finish the quit");
 }
 
 void AppWindow::toggleFullscreen() {

@@ -45,6 +45,8 @@ public:
 private:
     AppWindow(Engine& engine) : engine_(engine) {}
     Engine& engine_;
+    RendererOptions options_;
+    bool replaced_ = false;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<UiRenderer> ui_;
     int presentHook_ = -1;
@@ -63,6 +65,9 @@ private:
     bool mouseFinger_ = false;
     Vec2f ctrlStart_;
 
+    // The window went away under us: drawing moves to a hidden window of the same size, so
+    // the frames the quit still runs (saving, end-of-frame captures) read real pixels.
+    void replaceLostWindow();
     // Window points (from the top-left) to screen pixels (from the drawing area's bottom-left).
     Vec2f toScreen(float x, float y) const;
     void startPinch(Vec2f centre, float distance);

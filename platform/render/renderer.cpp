@@ -96,7 +96,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
     int w = options.width > 0 ? options.width : (options.headless ? 1080 : 540);
     int h = options.height > 0 ? options.height : (options.headless ? 1920 : 960);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.headless)
+    if (options.headless || options.hidden)
         flags |= SDL_WINDOW_HIDDEN;
     else if (options.resizable)
         flags |= SDL_WINDOW_RESIZABLE;

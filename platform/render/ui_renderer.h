@@ -22,6 +22,7 @@ public:
 
     // Colour the screen is cleared to before the canvases.
     void setClearColor(Color32 c) { clear_ = c; }
+    Color32 clearColor() const { return clear_; }
     // Clears and draws every canvas now (what the Render phase does).
     void drawFrame();
     // Graphics drawn in the last frame.
