@@ -232,6 +232,14 @@ public:
     // Presented frames the GPU may still be drawing (fenced; at most one after present()).
     int framesInFlight() const { return static_cast<int>(fences_.size()); }
 
+    // Fingerprint mode: frames are not drawn, only summed up (every vertex, index, texture
+    // and clip, and whether a texture has changes still to upload), so a caller can tell
+    // whether a frame would look like the last one shown without drawing it.
+    void setFingerprinting(bool on) { fingerprinting_ = on; }
+    bool fingerprinting() const { return fingerprinting_; }
+    // The sum of what was drawn (or would have been) since beginFrame.
+    uint64_t fingerprint() const { return fingerprint_; }
+
     // Triangles drawn since beginFrame (for benchmarks and tests).
     int trianglesThisFrame() const { return triangles_; }
 
@@ -248,6 +256,8 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     bool headless_ = false;
     bool fitPortrait_ = false;
+    bool fingerprinting_ = false;
+    uint64_t fingerprint_ = 0;
     std::vector<Rectf> clips_;
     std::unordered_set<Texture*> textures_;
     std::vector<float> xy_, uv_;
@@ -264,6 +274,7 @@ private:
 
     void applyClip();
     void boundFramesInFlight();
+    void mix(const void* data, size_t bytes);
     // Points SDL's viewport at the drawing area (whole output when `whole`).
     void applyViewport(bool whole);
 };

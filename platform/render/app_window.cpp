@@ -196,6 +196,8 @@ std::unique_ptr<AppWindow> AppWindow::create(Engine& engine, const RendererOptio
 #endif
     AppWindow* self = w.get();
     w->presentHook_ = engine.addFrameHook(FramePhase::Present, [self] {
+        if (self->ui_->frameSkipped())
+            return; // the window still shows the same picture
         if (self->beforePresent_)
             self->beforePresent_();
         self->renderer_->present();
@@ -277,6 +279,11 @@ void AppWindow::pollEvents() {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 closeRequested_ = true;
+            // A window shown again, uncovered or resized needs a fresh frame.
+            if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SHOWN ||
+                e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_MAXIMIZED)
+                ui_->invalidate();
             if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
                 endPinch();
                 mouseFinger_ = false;
@@ -389,10 +396,12 @@ void AppWindow::replaceLostWindow() {
         return;
     }
     // Textures keep their pixels on the CPU side; the new renderer uploads them afresh.
+    const bool skip = ui_ ? ui_->skipsUnchanged() : false;
     ui_.reset();
     renderer_ = std::move(fresh);
     ui_ = std::make_unique<UiRenderer>(engine_, *renderer_);
     ui_->setClearColor(clear);
+    ui_->setSkipUnchanged(skip);
     logInfo("window: drawing moved to a hidden window to finish the quit");
 }
 

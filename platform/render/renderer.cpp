@@ -214,7 +214,28 @@ std::string Renderer::driverName() const {
     return info.name;
 }
 
+void Renderer::mix(const void* data, size_t bytes) {
+    // FNV-1a over words: the sum only has to differ when a frame differs.
+    const auto* p = static_cast<const uint8_t*>(data);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        fingerprint_ = (fingerprint_ ^ word) * 1099511628211ull;
+    }
+    for (; i < bytes; ++i)
+        fingerprint_ = (fingerprint_ ^ p[i]) * 1099511628211ull;
+}
+
 void Renderer::beginFrame(Color32 clear) {
+    fingerprint_ = 14695981039346656037ull;
+    const int size[4] = {outputWidth(), outputHeight(), width(), height()};
+    mix(size, sizeof size);
+    mix(&clear, sizeof clear);
+    if (fingerprinting_) {
+        clips_.clear();
+        return;
+    }
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     // The clear covers the margins beside a fitted area too.
@@ -229,6 +250,17 @@ void Renderer::drawTriangles(std::span<const Vertex> vertices, std::span<const i
                              Texture* texture) {
     if (vertices.empty() || indices.size() < 3 || clippedAway())
         return;
+    if (fingerprinting_) {
+        mix(vertices.data(), vertices.size_bytes());
+        mix(indices.data(), indices.size_bytes());
+        const Texture* t = texture;
+        mix(&t, sizeof t);
+        const bool changed = texture && !texture->pendingUpload().empty();
+        mix(&changed, sizeof changed);
+        if (!clips_.empty())
+            mix(&clips_.back(), sizeof(Rectf));
+        return;
+    }
     SDL_Texture* tex = texture ? texture->gpuTexture(*this) : nullptr;
     if (texture && !tex)
         return;
@@ -305,6 +337,8 @@ bool Renderer::clippedAway() const {
 }
 
 void Renderer::applyClip() {
+    if (fingerprinting_)
+        return;
     if (clips_.empty()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
