@@ -87,9 +87,10 @@ void GamePanel::onPointerUp(plat::PointerEventData& eventData) {
 }
 
 void GamePanel::onScroll(plat::PointerEventData& eventData) {
-    if (!boardReady_ || !IsOnTop() || engine().input().touchCount() > 0)
+    // Ctrl + wheel is taken in DesktopKeys: the palette and toolbars are not under this object.
+    if (!boardReady_ || !IsOnTop() || engine().input().touchCount() > 0 || eventData.ctrl)
         return;
-    if (!IsBoard(eventData.pointerCurrentRaycast) && !eventData.ctrl)
+    if (!IsBoard(eventData.pointerCurrentRaycast))
         return;
     eventData.use();
     if (eventData.scrollDelta.y != 0)
@@ -121,7 +122,12 @@ void GamePanel::ResetZoom() {
 void GamePanel::DesktopKeys() {
     const plat::Input& in = engine().input();
     plat::GameObject* board = coloringBoard.get();
-    if (!board || !boardReady_ || !IsOnTop() || in.touchCount() > 0)
+    if (!board || !boardReady_ || !IsOnTop())
+        return;
+    // The second press of a double-click is a finger that is down: it zooms all the same.
+    if (in.mouseDoubleClicked() && IsBoard(plat::Ref<plat::GameObject>(engine().raycast(in.mousePosition()))))
+        ZoomAbout(in.mousePosition(), doubleClickZoom);
+    if (in.touchCount() > 0)
         return;
     plat::RectTransform& t = board->transform();
     plat::RectTransform* viewport = t.parent();
@@ -133,8 +139,11 @@ void GamePanel::DesktopKeys() {
         ZoomAbout(centre, 1 / keyZoom);
     if (in.keyDown(plat::Key::Num0))
         ResetZoom();
-    if (in.mouseDoubleClicked() && IsBoard(plat::Ref<plat::GameObject>(engine().raycast(in.mousePosition()))))
-        ZoomAbout(in.mousePosition(), doubleClickZoom);
+    if (in.keyHeld(plat::Key::Ctrl) && in.scrollDelta() != 0) {
+        // About the cursor over the board, else about the board's middle.
+        const bool overBoard = IsBoard(plat::Ref<plat::GameObject>(engine().raycast(in.mousePosition())));
+        ZoomAbout(overBoard ? in.mousePosition() : centre, std::pow(wheelZoom, in.scrollDelta()));
+    }
     plat::Vec2f pan;
     const float step = (viewport ? viewport->size().x : t.size().x) * arrowPan;
     // An arrow shows more of that side: the board moves the other way.
