@@ -414,6 +414,29 @@ void AppWindow::toggleFullscreen() {
         logWarning(std::string("window: cannot change full screen: ") + SDL_GetError());
 }
 
+bool copyToClipboard(const std::string& text) {
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
+        logWarning(std::string("clipboard: cannot copy: ") + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
+std::string clipboardText() {
+    char* text = SDL_GetClipboardText();
+    std::string out = text ? text : "";
+    SDL_free(text);
+    return out;
+}
+
+bool openUrl(const std::string& url) {
+    if (SDL_OpenURL(url.c_str()) != 0) {
+        logWarning("openUrl: cannot open " + url + ": " + SDL_GetError());
+        return false;
+    }
+    return true;
+}
+
 bool AppWindow::saveScreenshot(const std::string& path) {
     Image shot;
     if (!renderer_->readPixels({0, 0, renderer_->width(), renderer_->height()}, shot))

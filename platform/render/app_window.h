@@ -75,4 +75,12 @@ private:
     void endPinch();
 };
 
+// Desktop services of SDL's video layer (a window need not exist, the video driver must run).
+// Puts a text on the system clipboard; false (logged) when SDL refuses.
+bool copyToClipboard(const std::string& text);
+// What the system clipboard holds as text ("" when nothing or no clipboard).
+std::string clipboardText();
+// Opens an address in the user's browser or handler; false (logged) when SDL cannot.
+bool openUrl(const std::string& url);
+
 } // namespace plat
