@@ -117,7 +117,11 @@ int runApp(const Options& options, const SceneSetup& setup, std::ostream& script
 
     // An idle window draws nothing and sleeps until an event or the next timed wake-up.
     // Scripts, screenshots and frame counts want every frame, so they keep the full rate.
+#ifdef __ANDROID__
+    const bool idleSleep = false; // the phone's frame pacing is SDL's activity's business
+#else
     const bool idleSleep = !options.headless && !runner && options.screenshot.empty() && options.frames == 0;
+#endif
     window->ui().setSkipUnchanged(idleSleep);
 
     uint64_t frames = 0;

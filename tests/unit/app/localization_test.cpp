@@ -119,8 +119,9 @@ TEST_F(LocalizationTest, OffAndroidTheGivenLanguageOrTheTablesFirstIsShown) {
         manager.Init();
         EXPECT_EQ(manager.SystemLanguage(), c.shown);
         EXPECT_EQ(manager.GetLocalizationContent("hello"), c.hello);
-        if (std::string(c.asked) == "fr-FR")
+        if (std::string(c.asked) == "fr-FR") {
             EXPECT_EQ(plat::Sprite::variant(), "") << "no drawings for a language without texts";
+        }
     }
     LocalizationManager::SetDesktopLanguage("");
 }

@@ -159,8 +159,9 @@ TEST_F(SaveShareTest, ShareCapturesTheInfoPanelOnceIntoThePicturesFolderAndSaysW
     // The message names the file; the path is on the clipboard where the video driver has one.
     const std::string said = message(*panel);
     EXPECT_NE(said.find(share.string()), std::string::npos) << said;
-    if (said.starts_with("分享"))
+    if (said.starts_with("分享")) {
         EXPECT_EQ(plat::clipboardText(), share.string());
+    }
     EXPECT_TRUE(settle(*panel)) << "the message goes after a while";
     EXPECT_FALSE(stdfs::exists(app().dataDir() / CompletedPanel::ShareFileName));
 
