@@ -2,9 +2,14 @@
 //
 // One built-in table, "Localization/Localization": a row per text key, a column per
 // language tag ("zh-CN", "en-US"). The column is chosen once, at start-up: on Android
-// from the phone's default locale (language + "-" + country), elsewhere "zh-CN"; a tag the
-// table has no column for falls back to "en-US". A changed phone language takes effect
-// at the next start.
+// from the phone's default locale (language + "-" + country), and a tag the table has no
+// column for falls back to "en-US"; elsewhere the language the program was given
+// (SetDesktopLanguage: the command line or the locale variables), else the table's first
+// language column. A changed phone language takes effect at the next start. Off Android,
+// sprites load their drawing for the chosen language where one exists
+// (plat::Sprite::setVariant; "NAME.en-US" beside "NAME").
+//
+// A text may hold "\n" for a line break.
 #pragma once
 
 #include <string>
@@ -28,6 +33,13 @@ public:
     std::string GetLocalizationContent(const std::string& primaryKey) const;
 
     const std::string& SystemLanguage() const { return systemLanguage; }
+
+    // Off Android: the language tag to use from the next Init ("" = the table's default),
+    // and the sprite variant from now on.
+    static void SetDesktopLanguage(std::string tag);
+    // The tag the locale variables ask for: the first set of LC_ALL, LC_MESSAGES and LANG;
+    // "en_*" gives "en-US", "zh_*" "zh-CN", anything else "" (the table's default).
+    static std::string LanguageFromLocale(const char* lcAll, const char* lcMessages, const char* lang);
     const CsvTable& Table() const { return csvTable; }
 
 private:

@@ -1,5 +1,9 @@
 #include "app/privacyPolicyMgr.h"
 
+#ifndef TINTORA_PRIVACY_URL
+#define TINTORA_PRIVACY_URL ""
+#endif
+
 #include <functional>
 
 #include <nlohmann/json.hpp>
@@ -7,6 +11,7 @@
 #include "app/AppPrefs.h"
 #include "app/GlobalControl.h"
 #include "app/LocalizedLabels.h"
+#include "platform/android.h"
 #include "platform/log.h"
 
 namespace Tintora1 {
@@ -75,6 +80,19 @@ void privacyPolicyMgr::OnYesClick() {
 }
 
 void privacyPolicyMgr::OnYinSiClick() {
+    if (!plat::androidBridge().available()) {
+        // No host activity on the desktop: the build's policy address opens in the browser;
+        // without one, the notice's own text is the policy and it stays in view.
+        const std::string address = TINTORA_PRIVACY_URL;
+        if (!address.empty() && plat::openUrl(address)) {
+            plat::logInfo("privacyPolicyMgr: opened the privacy policy at " + address);
+            return;
+        }
+        plat::logInfo(
+            "privacyPolicyMgr: no privacy policy address in this build; the notice shows the policy");
+        gameObject().setActive(true);
+        return;
+    }
     GlobalControl* gc = GlobalControl::Instance();
     if (!gc) {
         plat::logError("privacyPolicyMgr: no GlobalControl; the privacy page cannot be asked for");

@@ -4,7 +4,9 @@
 // its privacy button (see PrivacyScreens.h). Accepting stores 1 under "privacy" in the
 // app's preference store and hides the notice; declining, the back button and a tap on the
 // background only hide it, so it comes back at the next start. The link asks the host
-// activity for the full privacy page and leaves the notice open.
+// activity for the full privacy page and leaves the notice open; off Android it opens the
+// build's policy address (TINTORA_PRIVACY_URL) in the browser, or, without one, leaves
+// the notice's text (the policy) in view.
 //
 // The notice starts hidden (its template's root is inactive) and binds its buttons and
 // localises its labels when it is first shown. Template properties: the buttons

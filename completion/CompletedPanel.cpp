@@ -404,12 +404,15 @@ void CompletedPanel::RefillGroup(size_t group) {
         plat::fillSvgMesh(holder->mesh(), groups[group], 1);
 }
 
-void CompletedPanel::ShowMessage(const std::string& key) {
+void CompletedPanel::ShowMessage(const std::string& key, const std::string& argument) {
     plat::Text* text = text_Message.get();
     if (!text)
         return;
     GlobalControl* gc = Control(*this);
-    text->setText(gc ? gc->GetLocalizationContent(key) : key);
+    std::string message = gc ? gc->GetLocalizationContent(key) : key;
+    if (auto at = message.find("{0}"); at != std::string::npos)
+        message.replace(at, 3, argument);
+    text->setText(message);
     text->gameObject().setActive(true);
 }
 

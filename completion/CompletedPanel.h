@@ -46,6 +46,8 @@ public:
     static constexpr int32_t ShapesPerGroup = 10;
     // The album folder under the phone's gallery folder.
     static constexpr const char* GalleryAlbum = "填色画册";
+    // The desktop's folder for saved and shared pictures, inside the user's pictures folder.
+    static constexpr const char* DesktopAlbum = "Tintora";
     static constexpr const char* ShareFileName = "shareImage.png";
     static constexpr const char* UtilsClass = "com.webelinx.androidutils.Utils";
 
@@ -75,6 +77,9 @@ public:
     // The phone gallery's folder (absolute path); empty off Android. Bridge failures throw
     // std::runtime_error.
     std::string ReturnGalleryFolder();
+    // The user's pictures folder + "/" + DesktopAlbum, created when missing; throws when
+    // there is none or it cannot be made.
+    static std::string DesktopFolder();
     // Asks Android to index a newly written file; nothing elsewhere. Throws like above.
     void RefreshGalleryFolder(const std::string& path);
     // Opens the share sheet for the PNG at an absolute path; nothing off Android.
@@ -120,7 +125,8 @@ private:
     void ApplyBannerRule();
     void WireButtons();
     void LocaliseLabel(plat::GameObject* root, const char* path);
-    void ShowMessage(const std::string& key);
+    // Shows a localised message; "{0}" in its text becomes `argument`.
+    void ShowMessage(const std::string& key, const std::string& argument = {});
     void HideMessage();
 
     // Capture of rawImg_LineDraft's on-screen rectangle, RGB; null when nothing can be read.

@@ -12,6 +12,7 @@
 #include "platform/android.h"
 #include "platform/fs.h"
 #include "platform/log.h"
+#include "platform/ui.h"
 
 namespace Tintora1 {
 
@@ -107,7 +108,11 @@ plat::Routine CompletedPanel::SaveAsPictureRoutine() {
     try {
         if (!image)
             throw std::runtime_error("the picture cannot be read back from the screen");
-        if (onAndroid()) {
+        if (!onAndroid()) {
+            // A desktop player finds pictures in their pictures folder.
+            const std::string folder = DesktopFolder();
+            fullPath = folder + "/" + dateName + ".png";
+        } else {
             const std::string gallery = ReturnGalleryFolder();
             if (gallery.empty())
                 throw std::runtime_error("the gallery folder is unknown");
@@ -127,8 +132,12 @@ plat::Routine CompletedPanel::SaveAsPictureRoutine() {
     }
     if (!isError)
         plat::logInfo("CompletedPanel: saved the picture to " + fullPath);
-    ShowMessage(isError ? "completedpanel_text_message_savefailed"
-                        : "completedpanel_text_message_successfullysaved");
+    if (isError)
+        ShowMessage("completedpanel_text_message_savefailed");
+    else if (!onAndroid())
+        ShowMessage("completedpanel_text_message_savedto", fullPath);
+    else
+        ShowMessage("completedpanel_text_message_successfullysaved");
     co_await plat::waitSeconds(1);
     HideMessage();
 }
@@ -144,10 +153,28 @@ plat::Routine CompletedPanel::ShareRoutine() {
     }
     const std::shared_ptr<plat::Texture> image = Capture();
     SetOverlayShown(false);
-    const std::string fullPath = dataPath(ShareFileName);
+    std::string fullPath = dataPath(ShareFileName);
     std::string error;
+    bool desktopShared = false;
     if (!image) {
         plat::logError("CompletedPanel: sharing abandoned: the picture cannot be read back from the screen");
+    } else if (!onAndroid()) {
+        // No share sheet on the desktop: the share image goes where saved pictures go and its
+        // path onto the clipboard, ready to paste into a mail or a chat.
+        try {
+            fullPath = DesktopFolder() + "/share_" + DateFileName(plat::DateTime::now()) + ".png";
+            if (!writePng(*image, fullPath, error))
+                throw std::runtime_error(error);
+            const bool copied = plat::copyToClipboard(fullPath);
+            plat::logInfo("CompletedPanel: the share image is " + fullPath +
+                          (copied ? " (path copied)" : " (the clipboard refused the path)"));
+            ShowMessage(copied ? "completedpanel_text_message_sharedto"
+                               : "completedpanel_text_message_savedto",
+                        fullPath);
+            desktopShared = true;
+        } catch (const std::exception& e) {
+            plat::logError(std::string("CompletedPanel: sharing abandoned: ") + e.what());
+        }
     } else if (!writePng(*image, fullPath, error)) {
         plat::logError("CompletedPanel: sharing abandoned: " + error);
     } else {
@@ -157,8 +184,21 @@ plat::Routine CompletedPanel::ShareRoutine() {
             plat::logError(std::string("CompletedPanel: sharing failed: ") + e.what());
         }
     }
+    if (desktopShared)
+        co_await plat::waitSeconds(2);
     // A failed share must not leave the waiting text up for good.
     HideMessage();
+}
+
+std::string CompletedPanel::DesktopFolder() {
+    const std::string pictures = plat::fs::userPicturesFolder();
+    if (pictures.empty())
+        throw std::runtime_error("no pictures folder (no home folder)");
+    const std::string folder = pictures + "/" + DesktopAlbum;
+    std::string error;
+    if (!plat::fs::folderExists(folder) && !plat::fs::createFolders(folder, error))
+        throw std::runtime_error(error);
+    return folder;
 }
 
 std::string CompletedPanel::ReturnGalleryFolder() {

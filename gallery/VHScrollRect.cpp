@@ -153,6 +153,12 @@ void VHScrollRect::onEndDrag(plat::PointerEventData& e) {
         parent->onEndDrag(e);
 }
 
+void VHScrollRect::onScroll(plat::PointerEventData& e) {
+    if (isPager() || isSlide)
+        return;
+    plat::ScrollRect::onScroll(e);
+}
+
 void VHScrollRect::lateUpdate() {
     plat::ScrollRect::lateUpdate();
     if (!isParent) {

@@ -46,6 +46,9 @@ public:
     void onBeginDrag(plat::PointerEventData& e) override;
     void onDrag(plat::PointerEventData& e) override;
     void onEndDrag(plat::PointerEventData& e) override;
+    // The pager only moves by whole pages through its tabs and swipes: a wheel would
+    // leave it between pages, so it lets the wheel pass.
+    void onScroll(plat::PointerEventData& e) override;
     void remapReferences(const plat::ReferenceMap& map) override;
 
     // Registers the component type "VHScrollRect" for templates.

@@ -1,6 +1,8 @@
 // GamePanel: creation, entry and the lifecycle of the colouring screen.
 #include "game/GamePanel.h"
 
+#include "app/LocalizedLabels.h"
+
 #include <cmath>
 
 #include "app/AppPrefs.h"
@@ -60,6 +62,11 @@ void GamePanel::awake() {
         plat::logError("GamePanel: no overlay GamePanelCanvas/GamePanel (scene or template " +
                        std::string(OverlayTemplate) + " missing)");
     gamePanelCanvas_GamePanel = overlay;
+    // The overlay's fixed labels carry localisation keys; the rest are filled in by code.
+    if (overlay)
+        for (plat::Text* label : overlay->getComponentsInChildren<plat::Text>(true))
+            if (TrimmedTextKey(label->text()).starts_with("gamepanel_text_"))
+                LocalizeLabel(*label);
 
     plat::GameObject* board = gameObject().findChild("mask_ColoringBoard/ColoringBoard");
     if (!board)

@@ -47,7 +47,8 @@ class HistoricalObject;
 class GamePanel : public BasePanel,
                   public plat::PointerDownHandler,
                   public plat::PointerUpHandler,
-                  public plat::DragHandler {
+                  public plat::DragHandler,
+                  public plat::ScrollHandler {
 public:
     GamePanel();
     GamePanel(const GamePanel&) = delete;
@@ -118,6 +119,13 @@ public:
     void onPointerDown(plat::PointerEventData& eventData) override;
     void onPointerUp(plat::PointerEventData& eventData) override;
     void onDrag(plat::PointerEventData& eventData) override;
+    // The wheel over the board, or with Ctrl anywhere on the screen, zooms about the cursor.
+    void onScroll(plat::PointerEventData& eventData) override;
+    // Zooms the board by `factor` keeping the board point under `screen` (screen pixels)
+    // where it is; the scale stays within 1..scaleMax and the board covers its viewport.
+    void ZoomAbout(plat::Vec2f screen, float factor);
+    // Back to the whole board (scale 1, centred).
+    void ResetZoom();
 
     // --- state (fields in the order the screen's design lists them) ---
     plat::Ref<plat::GameObject> coloringBoard;
@@ -226,6 +234,9 @@ private:
     // Set when the current gesture's second finger came down; cleared by the next gesture's
     // first press. Unlike twoFingerDrag it outlives the first release.
     bool pinchGesture_ = false;
+    // Desktop keys: + and - zoom, 0 resets, arrows pan, H spends a hint; a double-click
+    // zooms in on its point.
+    void DesktopKeys();
 
     std::unordered_map<const Part*, RegionMask> regionMasks_;
     float progressFill_ = 0;      // what the progress bar shows, 0..1

@@ -1,6 +1,7 @@
 // GamePanel: board navigation — one-finger pan, two-finger pinch, taps that colour, and
 // the per-frame mirror that keeps the number labels over their regions.
 #include <algorithm>
+#include <cmath>
 
 #include "game/GamePanel.h"
 
@@ -10,6 +11,12 @@ namespace {
 
 // A release at most this far from its press (screen pixels) is a tap.
 constexpr float tapDistance = 20.0f;
+// Zoom per wheel step and per + / - press, and a double-click's zoom.
+constexpr float wheelZoom = 1.15f;
+constexpr float keyZoom = 1.25f;
+constexpr float doubleClickZoom = 2.0f;
+// An arrow key pans by this share of the board's viewport.
+constexpr float arrowPan = 0.1f;
 
 } // namespace
 
@@ -79,8 +86,84 @@ void GamePanel::onPointerUp(plat::PointerEventData& eventData) {
         DoColor();
 }
 
+void GamePanel::onScroll(plat::PointerEventData& eventData) {
+    // Ctrl + wheel is taken in DesktopKeys: the palette and toolbars are not under this object.
+    if (!boardReady_ || !IsOnTop() || engine().input().touchCount() > 0 || eventData.ctrl)
+        return;
+    if (!IsBoard(eventData.pointerCurrentRaycast))
+        return;
+    eventData.use();
+    if (eventData.scrollDelta.y != 0)
+        ZoomAbout(eventData.position, std::pow(wheelZoom, eventData.scrollDelta.y));
+}
+
+void GamePanel::ZoomAbout(plat::Vec2f screen, float factor) {
+    plat::GameObject* board = coloringBoard.get();
+    if (!board || !(factor > 0))
+        return;
+    plat::RectTransform& t = board->transform();
+    const float before = t.localScale().x;
+    const float after = std::clamp(before * factor, 1.0f, scaleMax);
+    if (after == before)
+        return;
+    // The board point under the cursor stays there: position' = c - (c - position) * s'/s.
+    const plat::Vec2f c = CanvasPoint(screen);
+    t.setLocalScale({after, after});
+    t.setAnchoredPosition(ClampBoardPosition(c - (c - t.anchoredPosition()) * (after / before)));
+}
+
+void GamePanel::ResetZoom() {
+    if (plat::GameObject* board = coloringBoard.get()) {
+        board->transform().setLocalScale({1, 1});
+        board->transform().setAnchoredPosition({0, 0});
+    }
+}
+
+void GamePanel::DesktopKeys() {
+    const plat::Input& in = engine().input();
+    plat::GameObject* board = coloringBoard.get();
+    if (!board || !boardReady_ || !IsOnTop())
+        return;
+    // The second press of a double-click is a finger that is down: it zooms all the same.
+    if (in.mouseDoubleClicked() && IsBoard(plat::Ref<plat::GameObject>(engine().raycast(in.mousePosition()))))
+        ZoomAbout(in.mousePosition(), doubleClickZoom);
+    if (in.touchCount() > 0)
+        return;
+    plat::RectTransform& t = board->transform();
+    plat::RectTransform* viewport = t.parent();
+    const plat::Vec2f centre =
+        viewport ? viewport->worldBounds().center() : t.worldBounds().center(); // screen pixels
+    if (in.keyDown(plat::Key::Plus))
+        ZoomAbout(centre, keyZoom);
+    if (in.keyDown(plat::Key::Minus))
+        ZoomAbout(centre, 1 / keyZoom);
+    if (in.keyDown(plat::Key::Num0))
+        ResetZoom();
+    if (in.keyHeld(plat::Key::Ctrl) && in.scrollDelta() != 0) {
+        // About the cursor over the board, else about the board's middle.
+        const bool overBoard = IsBoard(plat::Ref<plat::GameObject>(engine().raycast(in.mousePosition())));
+        ZoomAbout(overBoard ? in.mousePosition() : centre, std::pow(wheelZoom, in.scrollDelta()));
+    }
+    plat::Vec2f pan;
+    const float step = (viewport ? viewport->size().x : t.size().x) * arrowPan;
+    // An arrow shows more of that side: the board moves the other way.
+    if (in.keyDown(plat::Key::Left))
+        pan.x += step;
+    if (in.keyDown(plat::Key::Right))
+        pan.x -= step;
+    if (in.keyDown(plat::Key::Up))
+        pan.y -= step;
+    if (in.keyDown(plat::Key::Down))
+        pan.y += step;
+    if (pan.x != 0 || pan.y != 0)
+        t.setAnchoredPosition(ClampBoardPosition(t.anchoredPosition() + pan));
+    if (in.keyDown(plat::Key::H))
+        FindPartBtnClick();
+}
+
 void GamePanel::update() {
     BasePanel::update();
+    DesktopKeys();
     plat::GameObject* board = coloringBoard.get();
     if (!board)
         return;

@@ -1,11 +1,13 @@
 // The `tintora` entry point: parses the command line and runs the program.
 #include "app/GlobalControl.h"
+#include "app/LocalizationManager.h"
 #include "app/start/ImportPicture.h"
 #include "app/start/OpenPicture.h"
 #include "app/start/StartApp.h"
 #include "main/options.h"
 #include "main/run_loop.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #ifdef __ANDROID__
@@ -25,6 +27,14 @@ int main(int argc, char** argv) {
         return 0;
     }
     auto startApp = [](plat::Engine& engine, const Tintora1::Options& o) {
+#ifndef __ANDROID__
+        // The command line's language, else the one the locale variables name (Android
+        // asks the phone).
+        Tintora1::LocalizationManager::SetDesktopLanguage(
+            !o.lang.empty() ? o.lang
+                            : Tintora1::LocalizationManager::LanguageFromLocale(
+                                  std::getenv("LC_ALL"), std::getenv("LC_MESSAGES"), std::getenv("LANG")));
+#endif
         Tintora1::GlobalControl* globalControl = Tintora1::StartApp(engine);
         if (globalControl && !o.openPicture.empty())
             Tintora1::OpenPicture(*globalControl, o.openPicture, o.openVector);

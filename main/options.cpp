@@ -29,7 +29,7 @@ std::string usageText() {
     return "usage: tintora [--window WxH] [--headless] [--frames N] [--screenshot FILE]\n"
            "               [--script FILE|-] [--data-dir DIR] [--resources DIR]\n"
            "               [--package-id ID] [--content-base URL] [--ca-file FILE]\n"
-           "               [--open FOLDER/NAME [--vector]] [--import IMAGE]\n";
+           "               [--open FOLDER/NAME [--vector]] [--import IMAGE] [--lang zh-CN|en-US]\n";
 }
 
 std::optional<Options> parseOptions(const std::vector<std::string>& args, std::string& error) {
@@ -91,6 +91,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
         } else if (a == "--import") {
             if (!value(o.importImage))
                 return std::nullopt;
+        } else if (a == "--lang") {
+            if (!value(o.lang))
+                return std::nullopt;
+            if (o.lang != "zh-CN" && o.lang != "en-US") {
+                error = "--lang wants zh-CN or en-US, got \"" + o.lang + "\"";
+                return std::nullopt;
+            }
         } else if (a == "--vector") {
             o.openVector = true;
         } else {

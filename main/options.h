@@ -25,6 +25,7 @@ struct Options {
     std::string openPicture; // "FOLDER/NAME": open this picture for colouring at start
     bool openVector = false; // the picture to open is a pure-vector one
     std::string importImage; // a photo or drawing to make into a picture and open at start
+    std::string lang;        // "zh-CN" or "en-US"; empty = from the locale variables
     bool help = false;
 };
 

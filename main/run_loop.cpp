@@ -11,6 +11,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 
 namespace Tintora1 {
@@ -33,6 +35,28 @@ bool applyServiceOptions(const Options& options) {
     return true;
 }
 
+namespace {
+
+// The longest sleep of an idle window: behaviours that time things in their per-frame
+// update (rather than in a routine) still get a frame this often.
+constexpr double kIdleWakeSeconds = 0.25;
+
+// After a frame that drew nothing: when nothing waits on the next frame (no routine
+// resuming every frame, no download in flight, no finger or button held), waits for an
+// event or the first timed routine wake-up, at most kIdleWakeSeconds. Whether it slept.
+bool sleepWhileIdle(plat::Engine& engine) {
+    const plat::Engine::RoutineWake wake = engine.routineWake();
+    const plat::Input& in = engine.input();
+    if (wake.everyFrame || plat::appFetcher().pending() > 0 || in.touchCount() > 0 || in.mouseButton())
+        return false;
+    const double seconds = std::min(wake.seconds, kIdleWakeSeconds);
+    const int ms = std::max(1, static_cast<int>(std::ceil(seconds * 1000)));
+    SDL_WaitEventTimeout(nullptr, ms);
+    return true;
+}
+
+} // namespace
+
 int runApp(const Options& options, const SceneSetup& setup, std::ostream& scriptOut,
            const DropHandler& onDrop) {
     plat::Resources::setRoot(options.resources);
@@ -53,10 +77,15 @@ int runApp(const Options& options, const SceneSetup& setup, std::ostream& script
     ro.headless = options.headless;
     ro.width = options.width;
     ro.height = options.height;
+#ifndef __ANDROID__
+    // A desktop window may have any shape; the phone screen shows whole inside it.
+    ro.fitPortrait = true;
+#endif
     auto window = plat::AppWindow::create(engine, ro);
     if (!window)
         return 1;
-    window->ui().setClearColor({0, 0, 0, 255});
+    // The cream of the screens, so the margins of a wide window read as part of the game.
+    window->ui().setClearColor({255, 247, 238, 255});
     setup(engine, options);
 
     std::unique_ptr<ScriptSource> source;
@@ -85,6 +114,15 @@ int runApp(const Options& options, const SceneSetup& setup, std::ostream& script
         if (finalFrame && !options.screenshot.empty() && !window->saveScreenshot(options.screenshot))
             exitCode = 1;
     });
+
+    // An idle window draws nothing and sleeps until an event or the next timed wake-up.
+    // Scripts, screenshots and frame counts want every frame, so they keep the full rate.
+#ifdef __ANDROID__
+    const bool idleSleep = false; // the phone's frame pacing is SDL's activity's business
+#else
+    const bool idleSleep = !options.headless && !runner && options.screenshot.empty() && options.frames == 0;
+#endif
+    window->ui().setSkipUnchanged(idleSleep);
 
     uint64_t frames = 0;
     bool quitting = false;
@@ -116,6 +154,8 @@ int runApp(const Options& options, const SceneSetup& setup, std::ostream& script
         ++frames;
         if (finalFrame)
             break;
+        if (idleSleep && window->ui().frameSkipped() && sleepWhileIdle(engine))
+            continue;
         // Vsync paces a window; where it does not (some X servers), hold the frame to 1/60 s.
         if (!options.headless) {
             Uint64 spent = SDL_GetPerformanceCounter() - frameStart;

@@ -29,6 +29,11 @@ const std::string& dataRoot();
 // Where the root is when nothing set it: $XDG_DATA_HOME/tintora or ~/.local/share/tintora.
 std::string defaultDataRoot();
 
+// The user's pictures folder on the desktop: what `xdg-user-dir PICTURES` names, else
+// ~/Pictures (also when the tool names the home folder itself, its answer for "not set");
+// empty when there is no home folder.
+std::string userPicturesFolder();
+
 // Sets the data root (--data-dir on the desktop, internal storage on Android); relative
 // paths are taken from the working directory.
 void setDataRoot(std::string path);

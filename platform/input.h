@@ -98,6 +98,8 @@ enum class Key : uint8_t {
     F10,
     F11,
     F12,
+    Plus,  // + or = on the main keys, + on the keypad
+    Minus, // - on the main keys or the keypad
     Count
 };
 
@@ -116,8 +118,12 @@ public:
     bool mouseButton() const { return mouseHeld_; }
     bool mouseButtonDown() const { return mouseDown_; }
     bool mouseButtonUp() const { return mouseUp_; }
+    // The second press of a double-click happened this frame.
+    bool mouseDoubleClicked() const { return doubleClick_; }
     // Wheel movement this frame (positive = away from the user), in wheel steps.
     float scrollDelta() const { return scroll_; }
+    // Wheel movement this frame on both axes (x = right, y = away from the user), in wheel steps.
+    Vec2f wheelDelta() const { return {scrollX_, scroll_}; }
     // Whether any mouse event has arrived yet (false on a touch-only device).
     bool mousePresent() const { return mousePresent_; }
     // The first touch's position while a finger is down, else the mouse position (screen pixels).
@@ -139,8 +145,10 @@ public:
     void moveMouse(Vec2f position);
     void pressMouse();
     void releaseMouse();
-    // Wheel steps (positive = away from the user).
-    void scrollMouse(float steps);
+    // The press queued just before was the second of a double-click.
+    void doubleClickMouse();
+    // Wheel steps (positive = away from the user; horizontal: positive = right).
+    void scrollMouse(float steps, float horizontal = 0);
     void pressKey(Key key);
     void releaseKey(Key key);
     // Drops every held finger, button and key (as cancel/release), e.g. when focus is lost.
@@ -159,6 +167,7 @@ private:
         MouseDown,
         MouseUp,
         Scroll,
+        DoubleClick,
         KeyDown,
         KeyUp
     };
@@ -179,7 +188,8 @@ private:
     std::vector<Touch> touches_;
     Vec2f mousePosition_, mouseDelta_;
     bool mouseHeld_ = false, mouseDown_ = false, mouseUp_ = false, mousePresent_ = false;
-    float scroll_ = 0;
+    float scroll_ = 0, scrollX_ = 0;
+    bool doubleClick_ = false;
     KeyBits held_{}, down_{}, up_{};
 };
 

@@ -155,6 +155,11 @@ struct RendererOptions {
     int height = 0;        // 0 = 960 (window) or 1920 (headless)
     bool resizable = true; // windows only
     bool vsync = true;     // windows only; headless frames never wait
+    // Draw into the largest 9:16 area centred in a target that is wider than 9:16 (a
+    // landscape or maximised desktop window), so the whole portrait screen shows; taller
+    // targets use all of it. The margins keep the frame's clear colour.
+    bool fitPortrait = false;
+    bool hidden = false; // a window that never shows (drawing goes on, nothing is seen)
     std::string title = "Tintora";
 };
 
@@ -177,9 +182,16 @@ public:
     Renderer(const Renderer&) = delete;
     Renderer& operator=(const Renderer&) = delete;
 
-    // Output size in pixels (follows window resizes).
+    // Size of the drawing area in pixels (follows window resizes): the whole output, or its
+    // centred 9:16 part with fitPortrait. Every screen coordinate counts from the area's
+    // bottom-left corner.
     int width() const;
     int height() const;
+    // The drawing area inside the output, output pixels from the output's bottom-left.
+    PixelRect area() const;
+    // The whole output in pixels (the window's drawable, margins included).
+    int outputWidth() const;
+    int outputHeight() const;
     bool headless() const { return headless_; }
     // SDL's name of the renderer in use ("opengl", "opengles2").
     std::string driverName() const;
@@ -220,6 +232,14 @@ public:
     // Presented frames the GPU may still be drawing (fenced; at most one after present()).
     int framesInFlight() const { return static_cast<int>(fences_.size()); }
 
+    // Fingerprint mode: frames are not drawn, only summed up (every vertex, index, texture
+    // and clip, and whether a texture has changes still to upload), so a caller can tell
+    // whether a frame would look like the last one shown without drawing it.
+    void setFingerprinting(bool on) { fingerprinting_ = on; }
+    bool fingerprinting() const { return fingerprinting_; }
+    // The sum of what was drawn (or would have been) since beginFrame.
+    uint64_t fingerprint() const { return fingerprint_; }
+
     // Triangles drawn since beginFrame (for benchmarks and tests).
     int trianglesThisFrame() const { return triangles_; }
 
@@ -235,6 +255,9 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool headless_ = false;
+    bool fitPortrait_ = false;
+    bool fingerprinting_ = false;
+    uint64_t fingerprint_ = 0;
     std::vector<Rectf> clips_;
     std::unordered_set<Texture*> textures_;
     std::vector<float> xy_, uv_;
@@ -251,7 +274,14 @@ private:
 
     void applyClip();
     void boundFramesInFlight();
+    void mix(const void* data, size_t bytes);
+    // Points SDL's viewport at the drawing area (whole output when `whole`).
+    void applyViewport(bool whole);
 };
+
+// The drawing area of an output of outW × outH pixels: the centred 9:16 part when the output
+// is wider than that, else all of it (output pixels from the bottom-left).
+PixelRect portraitArea(int outW, int outH);
 
 // ---------------------------------------------------------------------------------------------
 // Font and text blocks

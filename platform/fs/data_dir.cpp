@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -389,6 +390,25 @@ int removeLeftoverTemporaries(std::string_view folder, std::string_view forFile)
                 absolute);
     }
     return removed;
+}
+
+std::string userPicturesFolder() {
+    const char* home = std::getenv("HOME");
+    const std::string homeDir = home && *home ? withoutTrailingSlash(home) : std::string();
+    std::string answer;
+    // A fixed command: nothing from outside goes into it.
+    if (FILE* p = popen("xdg-user-dir PICTURES 2>/dev/null", "r")) {
+        char buf[4096];
+        while (fgets(buf, sizeof buf, p))
+            answer += buf;
+        pclose(p);
+    }
+    while (!answer.empty() && (answer.back() == '\n' || answer.back() == '\r'))
+        answer.pop_back();
+    answer = withoutTrailingSlash(answer);
+    if (!answer.empty() && answer[0] == '/' && answer != homeDir)
+        return answer;
+    return homeDir.empty() ? std::string() : homeDir + "/Pictures";
 }
 
 } // namespace plat::fs

@@ -2,9 +2,11 @@
 //
 // Owns the Renderer and UiRenderer, turns SDL events into Input, keeps the engine's
 // screen size in step with the window and presents frames. Desktop input: the left mouse
-// button is one finger (pointer 0); the wheel pinches about the cursor and so does a drag
-// with Ctrl held; Escape and the Android back key are Key::Back. Closing the window,
-// SIGINT or SIGTERM ask the application to quit.
+// button is one finger (pointer 0); the wheel is the engine's wheel (scroll views and the
+// board take it under the cursor; it never touches anything); a drag with Ctrl held
+// pinches about where it started; Escape and the Android back key are Key::Back; F11
+// toggles full screen. Closing the window, the window manager destroying it, SIGINT or
+// SIGTERM ask the application to quit.
 #pragma once
 
 #include "platform/render/ui_renderer.h"
@@ -35,12 +37,16 @@ public:
     std::vector<std::string> takeDroppedFiles() { return std::exchange(droppedFiles_, {}); }
     // Called after rendering, right before present (screenshots read the frame here).
     void setBeforePresent(std::function<void()> fn) { beforePresent_ = std::move(fn); }
+    // Full screen on the desktop (the window's display) or back to a window; F11 does it.
+    void toggleFullscreen();
     // Writes a PNG of the frame drawn so far (before present); false and a log line on failure.
     bool saveScreenshot(const std::string& path);
 
 private:
     AppWindow(Engine& engine) : engine_(engine) {}
     Engine& engine_;
+    RendererOptions options_;
+    bool replaced_ = false;
     std::unique_ptr<Renderer> renderer_;
     std::unique_ptr<UiRenderer> ui_;
     int presentHook_ = -1;
@@ -48,23 +54,33 @@ private:
     std::vector<std::string> droppedFiles_;
     std::function<void()> beforePresent_;
 
-    // Desktop pinch gestures (wheel, Ctrl+drag) as two synthetic fingers.
+    // The desktop pinch gesture (Ctrl+drag) as two synthetic fingers.
     struct Pinch {
         bool active = false;
-        bool fromWheel = false;
         Vec2f centre;
         float distance = 0;       // where the fingers are
         float target = 0;         // where they go next
         bool justPressed = false; // went down this frame: moves wait for the next one
-        int framesLeft = 0;       // wheel pinches lift after a few frames
     } pinch_;
     bool mouseFinger_ = false;
     Vec2f ctrlStart_;
 
-    Vec2f toScreen(int x, int y) const;
-    void startPinch(Vec2f centre, float distance, bool fromWheel);
+    // The window went away under us: drawing moves to a hidden window of the same size, so
+    // the frames the quit still runs (saving, end-of-frame captures) read real pixels.
+    void replaceLostWindow();
+    // Window points (from the top-left) to screen pixels (from the drawing area's bottom-left).
+    Vec2f toScreen(float x, float y) const;
+    void startPinch(Vec2f centre, float distance);
     void movePinch(float distance);
     void endPinch();
 };
+
+// Desktop services of SDL's video layer (a window need not exist, the video driver must run).
+// Puts a text on the system clipboard; false (logged) when SDL refuses.
+bool copyToClipboard(const std::string& text);
+// What the system clipboard holds as text ("" when nothing or no clipboard).
+std::string clipboardText();
+// Opens an address in the user's browser or handler; false (logged) when SDL cannot.
+bool openUrl(const std::string& url);
 
 } // namespace plat

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -77,6 +79,7 @@ Renderer* Renderer::current() {
 std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
     std::unique_ptr<Renderer> r(new Renderer());
     r->headless_ = options.headless;
+    r->fitPortrait_ = options.fitPortrait;
     if (options.headless) {
         // The offscreen driver gives a GL context through EGL without any display.
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
@@ -93,7 +96,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
     int w = options.width > 0 ? options.width : (options.headless ? 1080 : 540);
     int h = options.height > 0 ? options.height : (options.headless ? 1920 : 960);
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (options.headless)
+    if (options.headless || options.hidden)
         flags |= SDL_WINDOW_HIDDEN;
     else if (options.resizable)
         flags |= SDL_WINDOW_RESIZABLE;
@@ -157,16 +160,51 @@ Renderer::~Renderer() {
     // allocations without an owner.
 }
 
-int Renderer::width() const {
+PixelRect portraitArea(int outW, int outH) {
+    // Integer test: outW / outH > 9 / 16.
+    if (outW <= 0 || outH <= 0 || static_cast<int64_t>(outW) * 16 <= static_cast<int64_t>(outH) * 9)
+        return {0, 0, outW, outH};
+    int w = std::max(1, static_cast<int>((static_cast<int64_t>(outH) * 9 + 8) / 16));
+    return {(outW - w) / 2, 0, w, outH};
+}
+
+int Renderer::outputWidth() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     return w;
 }
 
-int Renderer::height() const {
+int Renderer::outputHeight() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     return h;
+}
+
+PixelRect Renderer::area() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    return fitPortrait_ ? portraitArea(w, h) : PixelRect{0, 0, w, h};
+}
+
+int Renderer::width() const {
+    return area().width;
+}
+
+int Renderer::height() const {
+    return area().height;
+}
+
+void Renderer::applyViewport(bool whole) {
+    if (!fitPortrait_)
+        return;
+    if (whole) {
+        SDL_RenderSetViewport(renderer_, nullptr);
+        return;
+    }
+    PixelRect a = area();
+    // SDL counts the viewport from the top-left of the output.
+    SDL_Rect r{a.x, outputHeight() - a.y - a.height, a.width, a.height};
+    SDL_RenderSetViewport(renderer_, &r);
 }
 
 std::string Renderer::driverName() const {
@@ -176,11 +214,35 @@ std::string Renderer::driverName() const {
     return info.name;
 }
 
+void Renderer::mix(const void* data, size_t bytes) {
+    // FNV-1a over words: the sum only has to differ when a frame differs.
+    const auto* p = static_cast<const uint8_t*>(data);
+    size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, p + i, 8);
+        fingerprint_ = (fingerprint_ ^ word) * 1099511628211ull;
+    }
+    for (; i < bytes; ++i)
+        fingerprint_ = (fingerprint_ ^ p[i]) * 1099511628211ull;
+}
+
 void Renderer::beginFrame(Color32 clear) {
+    fingerprint_ = 14695981039346656037ull;
+    const int size[4] = {outputWidth(), outputHeight(), width(), height()};
+    mix(size, sizeof size);
+    mix(&clear, sizeof clear);
+    if (fingerprinting_) {
+        clips_.clear();
+        return;
+    }
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
+    // The clear covers the margins beside a fitted area too.
+    applyViewport(true);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
+    applyViewport(false);
     triangles_ = 0;
 }
 
@@ -188,6 +250,17 @@ void Renderer::drawTriangles(std::span<const Vertex> vertices, std::span<const i
                              Texture* texture) {
     if (vertices.empty() || indices.size() < 3 || clippedAway())
         return;
+    if (fingerprinting_) {
+        mix(vertices.data(), vertices.size_bytes());
+        mix(indices.data(), indices.size_bytes());
+        const Texture* t = texture;
+        mix(&t, sizeof t);
+        const bool changed = texture && !texture->pendingUpload().empty();
+        mix(&changed, sizeof changed);
+        if (!clips_.empty())
+            mix(&clips_.back(), sizeof(Rectf));
+        return;
+    }
     SDL_Texture* tex = texture ? texture->gpuTexture(*this) : nullptr;
     if (texture && !tex)
         return;
@@ -264,6 +337,8 @@ bool Renderer::clippedAway() const {
 }
 
 void Renderer::applyClip() {
+    if (fingerprinting_)
+        return;
     if (clips_.empty()) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         return;
@@ -292,8 +367,14 @@ bool Renderer::readPixels(PixelRect screen, Image& out) {
     }
     int w = x1 - x0, h = y1 - y0;
     std::vector<uint8_t> topDown(static_cast<size_t>(w) * h * 4);
-    SDL_Rect r{x0, H - y1, w, h};
-    if (SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, topDown.data(), w * 4) != 0) {
+    // Read in whole-output pixels: SDL's treatment of a read rectangle under a viewport is
+    // not something to lean on.
+    const PixelRect a = area();
+    SDL_Rect r{a.x + x0, outputHeight() - a.y - y1, w, h};
+    applyViewport(true);
+    const int rc = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, topDown.data(), w * 4);
+    applyViewport(false);
+    if (rc != 0) {
         logError(std::string("renderer: read back failed: ") + SDL_GetError());
         return false;
     }

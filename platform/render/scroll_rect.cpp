@@ -167,19 +167,27 @@ void ScrollRect::onDisable() {
     velocity_ = {};
 }
 
-void ScrollRect::update() {
-    // The wheel scrolls the view under the mouse. On the desktop the wheel is also a pinch;
-    // a list has no use for a pinch, so both readings are fine.
-    float steps = engine().input().scrollDelta();
-    if (steps == 0 || !content() || dragging_)
+void ScrollRect::onScroll(PointerEventData& e) {
+    // Ctrl + wheel is a zoom, never a scroll.
+    if (!isActiveAndEnabled() || !content() || dragging_ || e.ctrl)
         return;
-    if (!viewport()->containsScreenPoint(engine().input().mousePosition()))
-        return;
-    Vec2f delta{0, -steps * scrollSensitivity_};
-    if (!vertical_ && horizontal_)
-        delta = {steps * scrollSensitivity_, 0};
+    const Vec2f steps = e.scrollDelta;
+    Vec2f delta;
+    // Wheel away from the user shows what is above (content moves down) or to the left.
+    if (vertical_ && steps.y != 0)
+        delta.y = -steps.y * scrollSensitivity_;
+    if (horizontal_ && steps.x != 0)
+        delta.x = -steps.x * scrollSensitivity_;
+    if (delta.x == 0 && delta.y == 0) {
+        if (e.strictAxis || !horizontal_ || steps.y == 0)
+            return;
+        // A strip that only scrolls sideways turns the ordinary wheel into sideways steps.
+        delta.x = steps.y * scrollSensitivity_;
+    }
+    e.use();
+    velocity_ = {};
     Vec2f position = content()->anchoredPosition() + delta;
-    if (movementType_ == MovementType::Clamped)
+    if (movementType_ != MovementType::Unrestricted)
         position += calculateOffset(position - content()->anchoredPosition());
     setContentAnchoredPosition(position);
 }

@@ -22,7 +22,8 @@ class ScrollRect : public Behaviour,
                    public InitializePotentialDragHandler,
                    public BeginDragHandler,
                    public DragHandler,
-                   public EndDragHandler {
+                   public EndDragHandler,
+                   public ScrollHandler {
 public:
     RectTransform* content() const;
     void setContent(GameObject* content) { content_ = content; }
@@ -76,6 +77,9 @@ public:
     void onBeginDrag(PointerEventData& e) override;
     void onDrag(PointerEventData& e) override;
     void onEndDrag(PointerEventData& e) override;
+    // The wheel: scrollSensitivity units per step along the view's axis. A view that
+    // scrolls only across the wheel's axis takes it only on the second, plain offer.
+    void onScroll(PointerEventData& e) override;
 
     // Template properties: "content", "viewport" ("@path"), "horizontal", "vertical",
     // "movementType" ("Unrestricted"/"Elastic"/"Clamped"), "elasticity", "inertia",
@@ -84,7 +88,6 @@ public:
     void remapReferences(const ReferenceMap& map) override;
 
 protected:
-    void update() override;
     // Settles the content after drags: elastic return, inertia, clamping. Subclasses that
     // override it call ScrollRect::lateUpdate() to keep the movement.
     void lateUpdate() override;

@@ -20,14 +20,36 @@ Rectf Sprite::uv() const {
     return {rect_.x / w, rect_.y / h, rect_.width / w, rect_.height / h};
 }
 
+namespace {
+
+std::string& spriteVariant() {
+    static std::string v;
+    return v;
+}
+
+} // namespace
+
+void Sprite::setVariant(std::string variant) {
+    spriteVariant() = std::move(variant);
+}
+
+const std::string& Sprite::variant() {
+    return spriteVariant();
+}
+
 std::shared_ptr<Sprite> Sprite::load(std::string_view resourcePath) {
     // Shared while in use: many buttons show the same few pictures.
     static std::map<std::string, std::weak_ptr<Sprite>, std::less<>> cache;
     std::string key(resourcePath);
-    if (auto it = cache.find(key); it != cache.end())
+    const std::string cacheKey = spriteVariant().empty() ? key : key + "\n" + spriteVariant();
+    if (auto it = cache.find(cacheKey); it != cache.end())
         if (auto s = it->second.lock())
             return s;
-    auto bytes = Resources::loadBytes(resourcePath, {".png"});
+    std::optional<std::vector<uint8_t>> bytes;
+    if (!spriteVariant().empty())
+        bytes = Resources::loadBytes(key + "." + spriteVariant(), {".png"});
+    if (!bytes)
+        bytes = Resources::loadBytes(resourcePath, {".png"});
     if (!bytes) {
         logError("sprite: no PNG resource " + key);
         return nullptr;
@@ -40,7 +62,7 @@ std::shared_ptr<Sprite> Sprite::load(std::string_view resourcePath) {
     if (auto dot = name.rfind(".png"); dot != std::string::npos && dot + 4 == name.size())
         name.resize(dot);
     auto sprite = std::make_shared<Sprite>(name, texture);
-    cache[key] = sprite;
+    cache[cacheKey] = sprite;
     return sprite;
 }
 

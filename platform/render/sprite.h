@@ -2,6 +2,9 @@
 //
 // Sprites load from PNG resources by path without extension ("Sprites/btn_play") and
 // are shared: loading the same path twice gives the same sprite while someone holds it.
+// With a variant set (a language tag), a path loads "PATH.VARIANT" where that resource
+// exists, e.g. "Sprites/btn_play.en-US" — a picture with words drawn for that language —
+// under the plain path's name.
 #pragma once
 
 #include "platform/render.h"
@@ -20,6 +23,9 @@ public:
 
     // The sprite of a PNG resource (path without extension); null with a logged error.
     static std::shared_ptr<Sprite> load(std::string_view resourcePath);
+    // The variant later loads prefer ("" = none); process-wide.
+    static void setVariant(std::string variant);
+    static const std::string& variant();
 
     const std::string& name() const { return name_; }
     const std::shared_ptr<Texture>& texture() const { return texture_; }

@@ -44,6 +44,25 @@ UiRenderer::~UiRenderer() {
 }
 
 void UiRenderer::drawFrame() {
+    skipped_ = false;
+    if (!skipUnchanged_) {
+        drawCanvases();
+        return;
+    }
+    renderer_.setFingerprinting(true);
+    drawCanvases();
+    renderer_.setFingerprinting(false);
+    const uint64_t now = renderer_.fingerprint();
+    if (now == shown_ && !forceNext_ && !engine_.routineWake().endOfFrame) {
+        skipped_ = true;
+        return;
+    }
+    forceNext_ = false;
+    shown_ = now;
+    drawCanvases();
+}
+
+void UiRenderer::drawCanvases() {
     renderer_.beginFrame(clear_);
     drawn_ = 0;
     for (Canvas* c : rootCanvases(engine_)) {

@@ -22,8 +22,18 @@ public:
 
     // Colour the screen is cleared to before the canvases.
     void setClearColor(Color32 c) { clear_ = c; }
+    Color32 clearColor() const { return clear_; }
     // Clears and draws every canvas now (what the Render phase does).
     void drawFrame();
+    // Leave out frames that would look exactly like the last one drawn (an idle screen):
+    // each frame is first summed up without drawing, and drawn only when it differs, when
+    // a routine reads this frame's pixels, or after invalidate(). Off by default.
+    void setSkipUnchanged(bool on) { skipUnchanged_ = on; }
+    bool skipsUnchanged() const { return skipUnchanged_; }
+    // The next frame is drawn whatever it looks like (the window was uncovered or resized).
+    void invalidate() { forceNext_ = true; }
+    // Whether the last Render phase left the frame out (nothing to present).
+    bool frameSkipped() const { return skipped_; }
     // Graphics drawn in the last frame.
     int graphicsDrawn() const { return drawn_; }
 
@@ -33,6 +43,10 @@ private:
     int hook_ = -1;
     Color32 clear_{0, 0, 0, 255};
     int drawn_ = 0;
+    bool skipUnchanged_ = false, forceNext_ = true, skipped_ = false;
+    uint64_t shown_ = 0; // fingerprint of the frame last drawn
+
+    void drawCanvases();
 
     void drawObject(GameObject& object, float alpha);
 };

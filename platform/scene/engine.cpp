@@ -66,6 +66,7 @@ uint32_t EngineImpl::computeTraits(const Component& c) {
     bit(dynamic_cast<const EndDragHandler*>(p) != nullptr, trait::endDrag);
     bit(dynamic_cast<const PointerEnterHandler*>(p) != nullptr, trait::pointerEnter);
     bit(dynamic_cast<const PointerExitHandler*>(p) != nullptr, trait::pointerExit);
+    bit(dynamic_cast<const ScrollHandler*>(p) != nullptr, trait::scroll);
     return t;
 }
 

@@ -69,6 +69,16 @@ public:
     float deltaTime() const;
     // Frames begun so far (1 during the first frame).
     uint64_t frameCount() const;
+    // What the live routines wait for, so an idle window can sleep: `everyFrame` when one
+    // resumes on the next frame, the end of a frame, a fixed step or a condition (asked
+    // every frame); otherwise the game-time seconds until the first timed wait ends
+    // (infinity when none waits).
+    struct RoutineWake {
+        bool everyFrame = false;
+        bool endOfFrame = false; // one reads this frame's pixels (it must be drawn)
+        double seconds = 0;
+    };
+    RoutineWake routineWake() const;
     // Real seconds since the engine was created (not affected by the fixed step).
     double realtimeSinceStartup() const;
     // Length of a fixed step, seconds.

@@ -53,6 +53,7 @@ inline constexpr uint32_t drag = 1u << 10;
 inline constexpr uint32_t endDrag = 1u << 11;
 inline constexpr uint32_t pointerEnter = 1u << 12;
 inline constexpr uint32_t pointerExit = 1u << 13;
+inline constexpr uint32_t scroll = 1u << 14;
 } // namespace trait
 
 struct PointerState {

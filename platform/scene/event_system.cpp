@@ -104,6 +104,9 @@ template <> constexpr uint32_t traitOf<PointerEnterHandler>() {
 template <> constexpr uint32_t traitOf<PointerExitHandler>() {
     return trait::pointerExit;
 }
+template <> constexpr uint32_t traitOf<ScrollHandler>() {
+    return trait::scroll;
+}
 
 // Whether a component takes events of interface H.
 template <class H> H* handlerOf(Component* c) {
@@ -231,6 +234,32 @@ void release(PointerState& p, GameObject* hit, bool canceled) {
     p.down = false;
 }
 
+// Offers the wheel to the scroll handlers from the hit upwards until one uses it: first
+// bound to the wheel's axis, then to anyone.
+void scroll(PointerState& p, GameObject* hit, Vec2f steps, bool ctrl) {
+    PointerEventData d = p.data;
+    d.scrollDelta = steps;
+    d.ctrl = ctrl;
+    d.pointerCurrentRaycast = Ref<GameObject>(hit);
+    for (bool strict : {true, false}) {
+        d.strictAxis = strict;
+        std::vector<Ref<GameObject>> chain;
+        for (GameObject* o = hit; o; o = o->parent())
+            chain.emplace_back(o);
+        for (auto& r : chain) {
+            bool used = false;
+            execute<ScrollHandler>(r.get(), d, [&](ScrollHandler& h) {
+                if (used)
+                    return;
+                h.onScroll(d);
+                used = d.used;
+            });
+            if (used)
+                return;
+        }
+    }
+}
+
 } // namespace
 
 void EngineImpl::raycastInto(Vec2f screen, std::vector<GameObject*>* all, GameObject** first) const {
@@ -324,6 +353,9 @@ void EngineImpl::dispatchPointers() {
         return; // touch-only devices: no hover pointer to track
     process(mousePointer, 0, input.mousePosition(), input.mouseDelta(), input.mouseButtonDown(),
             input.mouseButtonUp(), false, false);
+    Vec2f steps = input.wheelDelta();
+    if (steps.x != 0 || steps.y != 0)
+        scroll(mousePointer, mousePointer.data.pointerCurrentRaycast.get(), steps, input.keyHeld(Key::Ctrl));
 }
 
 // ---- Engine's raycast and pointer queries ----

@@ -37,8 +37,11 @@ void Input::pressMouse() {
 void Input::releaseMouse() {
     queue_.push_back({EventKind::MouseUp, 0, {}});
 }
-void Input::scrollMouse(float steps) {
-    queue_.push_back({EventKind::Scroll, 0, {}, steps});
+void Input::doubleClickMouse() {
+    queue_.push_back({EventKind::DoubleClick, 0, {}});
+}
+void Input::scrollMouse(float steps, float horizontal) {
+    queue_.push_back({EventKind::Scroll, 0, {horizontal, 0}, steps});
 }
 
 void Input::pressKey(Key key) {
@@ -94,6 +97,8 @@ void Input::beginFrame() {
     mouseDelta_ = {};
     mouseDown_ = mouseUp_ = false;
     scroll_ = 0;
+    scrollX_ = 0;
+    doubleClick_ = false;
     down_.fill(false);
     up_.fill(false);
 
@@ -159,6 +164,10 @@ void Input::beginFrame() {
         }
         case EventKind::Scroll:
             scroll_ += e.amount;
+            scrollX_ += e.position.x;
+            break;
+        case EventKind::DoubleClick:
+            doubleClick_ = true;
             break;
         case EventKind::KeyDown:
         case EventKind::KeyUp: {

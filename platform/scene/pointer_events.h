@@ -18,6 +18,12 @@
 //   end-drag     EndDragHandler to pointerDrag, after release and click
 //   enter/exit   when the hit object changes (and when a finger lifts), objects that are
 //                no longer under the pointer (hit or its ancestors) get exit, new get enter
+//   scroll       the mouse wheel turned: ScrollHandlers from the object under the mouse
+//                upwards, first as a `strictAxis` offer (a scroll view takes it only when
+//                it moves along the wheel's axis, so a vertical wheel over a horizontal
+//                strip inside a vertical list scrolls the list), then, when none used it,
+//                as a plain offer; the first handler that calls use() ends it. The wheel
+//                never presses, clicks or drags anything.
 // A canceled touch releases without a click.
 #pragma once
 
@@ -43,7 +49,10 @@ struct PointerEventData {
     Ref<GameObject> pointerEnter;          // the hit object the pointer is over (for exit)
     bool eligibleForClick = false;
     bool dragging = false;
-    bool used = false; // a handler may set it; cleared before each event
+    bool used = false;       // a handler may set it; cleared before each event
+    Vec2f scrollDelta;       // scroll events: wheel steps, x right, y away from the user
+    bool strictAxis = false; // scroll events: the first, axis-bound offer (see above)
+    bool ctrl = false;       // scroll events: Ctrl was held
 
     void use() { used = true; }
 };
@@ -93,6 +102,13 @@ class PointerExitHandler {
 public:
     virtual ~PointerExitHandler() = default;
     virtual void onPointerExit(PointerEventData& event) = 0;
+};
+
+// Gets the mouse wheel over the object or its children; call event.use() to take it.
+class ScrollHandler {
+public:
+    virtual ~ScrollHandler() = default;
+    virtual void onScroll(PointerEventData& event) = 0;
 };
 
 } // namespace plat

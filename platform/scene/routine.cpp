@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <limits>
 
 #include "platform/log.h"
 #include "platform/scene/engine_impl.h"
@@ -159,6 +160,35 @@ void EngineImpl::finish(detail::RoutineState& s) {
             }
         }
     }
+}
+
+Engine::RoutineWake Engine::routineWake() const {
+    const EngineImpl& e = *impl_;
+    RoutineWake wake;
+    wake.seconds = std::numeric_limits<double>::infinity();
+    for (const auto& r : e.routines) {
+        const detail::RoutineState& s = *r;
+        if (s.finished)
+            continue;
+        const Behaviour* owner = s.owner.get();
+        if (!owner || !owner->gameObject().activeInHierarchy())
+            continue;
+        switch (s.kind) {
+        case WaitKind::Seconds:
+            wake.seconds = std::min(wake.seconds, std::max(0.0, s.until - e.time));
+            break;
+        case WaitKind::Child:
+            break; // the child answers for itself
+        case WaitKind::EndOfFrame:
+            wake.endOfFrame = true;
+            wake.everyFrame = true;
+            break;
+        default:
+            wake.everyFrame = true;
+            break;
+        }
+    }
+    return wake;
 }
 
 void EngineImpl::stop(detail::RoutineState& s) {

@@ -1,6 +1,7 @@
 #include "app/CsvTable.h"
 #include "app/LocalizationManager.h"
 #include "app_fixture.h"
+#include "platform/ui.h"
 
 #include <algorithm>
 #include <sstream>
@@ -99,6 +100,62 @@ TEST_F(LocalizationTest, TheLanguageComesFromThePhoneWithEnglishAsFallback) {
     auto bridge = phone("zh", "CN");
     EXPECT_EQ(languageWith(bridge), "zh-CN");
     EXPECT_EQ(bridge->callLines().front(), "static java.util.Locale.getDefault()");
+}
+
+TEST_F(LocalizationTest, OffAndroidTheGivenLanguageOrTheTablesFirstIsShown) {
+    struct Case {
+        const char* asked;
+        const char* shown;
+        const char* hello;
+    } cases[] = {{"", "zh-CN", "你好"},
+                 {"en-US", "en-US", "Hello"},
+                 {"zh-CN", "zh-CN", "你好"},
+                 {"fr-FR", "zh-CN", "你好"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.asked);
+        LocalizationManager::SetDesktopLanguage(c.asked);
+        EXPECT_EQ(plat::Sprite::variant(), std::string(c.asked) == "fr-FR" ? "fr-FR" : c.asked);
+        LocalizationManager manager(nullptr);
+        manager.Init();
+        EXPECT_EQ(manager.SystemLanguage(), c.shown);
+        EXPECT_EQ(manager.GetLocalizationContent("hello"), c.hello);
+        if (std::string(c.asked) == "fr-FR") {
+            EXPECT_EQ(plat::Sprite::variant(), "") << "no drawings for a language without texts";
+        }
+    }
+    LocalizationManager::SetDesktopLanguage("");
+}
+
+TEST(LocaleTest, TheFirstLocaleVariableSetNamesTheLanguage) {
+    struct Case {
+        const char *all, *messages, *lang, *want;
+    } cases[] = {
+        {nullptr, nullptr, "en_US.UTF-8", "en-US"},
+        {nullptr, nullptr, "en_GB", "en-US"},
+        {nullptr, nullptr, "zh_CN.UTF-8", "zh-CN"},
+        {nullptr, nullptr, "zh_TW.UTF-8", "zh-CN"},
+        {nullptr, nullptr, "C.UTF-8", ""},
+        {nullptr, nullptr, "de_DE.UTF-8", ""},
+        {"", "", "en_US.UTF-8", "en-US"},
+        {"zh_CN.UTF-8", nullptr, "en_US.UTF-8", "zh-CN"},
+        {nullptr, "en_US.UTF-8", "zh_CN", "en-US"},
+        {"C", nullptr, "en_US.UTF-8", ""},
+        {nullptr, nullptr, nullptr, ""},
+        {nullptr, nullptr, "english", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LocalizationManager::LanguageFromLocale(c.all, c.messages, c.lang), c.want)
+            << (c.all ? c.all : "-") << " " << (c.messages ? c.messages : "-") << " "
+            << (c.lang ? c.lang : "-");
+}
+
+TEST_F(LocalizationTest, LineBreaksInTextsAreWrittenAsBackslashN) {
+    writeFile("Localization/Localization.csv", "key,zh-CN,en-US\nhelp,一\\n二,One\\n\\nTwo\n");
+    LocalizationManager::SetDesktopLanguage("en-US");
+    LocalizationManager manager(nullptr);
+    manager.Init();
+    LocalizationManager::SetDesktopLanguage("");
+    EXPECT_EQ(manager.GetLocalizationContent("help"), "One\n\nTwo");
 }
 
 TEST_F(LocalizationTest, LookUpsAnswerTheChosenColumnOrEmpty) {

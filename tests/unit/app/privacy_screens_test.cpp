@@ -190,6 +190,18 @@ TEST_F(PrivacyScreensTest, TheLinkAsksTheHostForThePrivacyPageAndKeepsTheNoticeO
               gc().GetLocalizationContent("privacypanel_text_link"));
 }
 
+TEST_F(PrivacyScreensTest, OffAndroidTheLinkWithoutAPolicyAddressKeepsThePolicyTextInView) {
+    PrivacyGalleryStandIn* gallery = start();
+    ASSERT_TRUE(gallery);
+    plat::setAndroidBridge(nullptr);
+    tap(child(gallery->screens.privacy->gameObject(), "content/btn_yinShi"));
+    EXPECT_TRUE(run().log().contains("no privacy policy address in this build"));
+    EXPECT_FALSE(run().log().contains("curl为空")) << "the link is not a dead host call";
+    EXPECT_TRUE(shown(gallery->screens.privacy));
+    EXPECT_EQ(text(gallery->screens.privacy->gameObject(), "content/text_Body"),
+              gc().GetLocalizationContent("privacypanel_text_body"));
+}
+
 TEST_F(PrivacyScreensTest, TheFeedbackOverlayOpensAndClosesWithItsBackButton) {
     PrivacyGalleryStandIn* gallery = start();
     ASSERT_TRUE(gallery);

@@ -2,6 +2,10 @@
 // desktop, the status texts, and the exact Android calls through the recording bridge.
 #include "completion_fixture.h"
 
+#include "platform/ui.h"
+
+#include <algorithm>
+
 namespace completiontest {
 namespace {
 
@@ -26,6 +30,39 @@ TEST(CompletedPanelDateName, NumbersWithoutLeadingZerosOrSeparators) {
 
 class SaveShareTest : public CompletedScreenTest {
 protected:
+    // The desktop saves into the user's pictures folder: a home of the test's own, where
+    // xdg-user-dir finds no configuration and ~/Pictures is the answer.
+    void SetUp() override {
+        CompletedScreenTest::SetUp();
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+            if (const char* v = std::getenv(name))
+                saved_.emplace_back(name, v);
+        home_ = app().dataDir() / "home";
+        stdfs::create_directories(home_);
+        setenv("HOME", home_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        for (auto& [name, value] : saved_)
+            setenv(name.c_str(), value.c_str(), 1);
+        CompletedScreenTest::TearDown();
+    }
+    stdfs::path pictures() const { return home_ / "Pictures" / CompletedPanel::DesktopAlbum; }
+    std::vector<std::string> pngsInPictures() const {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (auto it = stdfs::directory_iterator(pictures(), ec); !ec && it != stdfs::directory_iterator();
+             it.increment(ec))
+            if (it->path().extension() == ".png")
+                out.push_back(it->path().filename().string());
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+    stdfs::path home_;
+    std::vector<std::pair<std::string, std::string>> saved_;
+
     CompletedPanel* openFinished() {
         auto info = threeRegionRaster("done_share");
         return open(info, finishedRecord(info->Name, {1, 2, 3}));
@@ -53,7 +90,7 @@ protected:
     }
 };
 
-TEST_F(SaveShareTest, SaveDuringTheReplayWaitsForItThenWritesTheDatedPictureIntoPrivateStorage) {
+TEST_F(SaveShareTest, SaveDuringTheReplayWaitsForItThenWritesTheDatedPictureIntoThePicturesFolder) {
     CompletedPanel* panel = openFinished();
     ASSERT_TRUE(panel);
     const plat::DateTime before = plat::DateTime::now();
@@ -62,29 +99,31 @@ TEST_F(SaveShareTest, SaveDuringTheReplayWaitsForItThenWritesTheDatedPictureInto
     EXPECT_EQ(message(*panel), gc().GetLocalizationContent("completedpanel_text_message_saving"));
     // Nothing is written while regions are still being painted.
     while (!panel->isDisplayed) {
-        EXPECT_TRUE(pngsInData().empty());
+        EXPECT_TRUE(pngsInPictures().empty());
         app().step();
     }
-    ASSERT_TRUE(app().stepUntil([&] { return !pngsInData().empty(); }, 10));
+    ASSERT_TRUE(app().stepUntil([&] { return !pngsInPictures().empty(); }, 10));
     const plat::DateTime after = plat::DateTime::now();
-    EXPECT_EQ(message(*panel), gc().GetLocalizationContent("completedpanel_text_message_successfullysaved"));
+    EXPECT_TRUE(pngsInData().empty()) << "nothing in the private data directory";
 
-    const std::vector<std::string> files = pngsInData();
+    const std::vector<std::string> files = pngsInPictures();
     ASSERT_EQ(files.size(), 1u);
     // The name is the capture's second; it lies between the two readings taken around it.
     bool dated = false;
     for (plat::DateTime t = before; t <= after; t = t.addSeconds(1))
         dated = dated || files[0] == CompletedPanel::DateFileName(t) + ".png";
     EXPECT_TRUE(dated) << files[0];
+    // The message says where the picture went.
+    EXPECT_EQ(message(*panel), "已保存到 " + (pictures() / files[0]).string());
 
     // IHDR: 8 bits per channel, colour type 2 (RGB, no alpha).
     std::vector<uint8_t> bytes;
     std::string error;
-    ASSERT_TRUE(plat::fs::readFile((app().dataDir() / files[0]).string(), bytes, error)) << error;
+    ASSERT_TRUE(plat::fs::readFile((pictures() / files[0]).string(), bytes, error)) << error;
     ASSERT_GT(bytes.size(), 26u);
     EXPECT_EQ(bytes[24], 8);
     EXPECT_EQ(bytes[25], 2) << "saved pictures are RGB";
-    const plat::Image image = readPng(app().dataDir() / files[0]);
+    const plat::Image image = readPng(pictures() / files[0]);
     EXPECT_EQ(image.width, 1024);
     EXPECT_EQ(image.height, 1024);
     // The capture is the finished picture: every region in its colour, white between them.
@@ -96,29 +135,38 @@ TEST_F(SaveShareTest, SaveDuringTheReplayWaitsForItThenWritesTheDatedPictureInto
     EXPECT_TRUE(settle(*panel)) << "the status line goes after a second";
 }
 
-TEST_F(SaveShareTest, ShareCapturesTheInfoPanelOnceAndReplacesTheSameFile) {
+TEST_F(SaveShareTest, ShareCapturesTheInfoPanelOnceIntoThePicturesFolderAndSaysWhere) {
     CompletedPanel* panel = openFinished();
     ASSERT_TRUE(panel);
     ASSERT_TRUE(finishReplay(*panel));
     press(*panel, "btn_SaveAsPicture");
     ASSERT_TRUE(settle(*panel));
-    std::vector<std::string> files = pngsInData();
+    std::vector<std::string> files = pngsInPictures();
     ASSERT_EQ(files.size(), 1u);
     const std::string saved = files[0];
 
     panel->Share();
     app().step();
     EXPECT_EQ(message(*panel), gc().GetLocalizationContent("completedpanel_text_message_waitingtoshare"));
-    const stdfs::path share = app().dataDir() / CompletedPanel::ShareFileName;
-    ASSERT_TRUE(app().stepUntil([&] { return stdfs::exists(share); }, 20));
+    ASSERT_TRUE(app().stepUntil([&] { return pngsInPictures().size() == 2; }, 20));
+    files = pngsInPictures();
+    ASSERT_TRUE(files[1].starts_with("share_")) << files[1];
+    const stdfs::path share = pictures() / files[1];
     app().step();
     EXPECT_FALSE(panel->gamePanelCanvas_CompletedPanel->activeSelf())
         << "the overlay is hidden right after the capture";
     EXPECT_FALSE(panel->panel_Info->activeSelf());
-    EXPECT_EQ(message(*panel), "");
+    // The message names the file; the path is on the clipboard where the video driver has one.
+    const std::string said = message(*panel);
+    EXPECT_NE(said.find(share.string()), std::string::npos) << said;
+    if (said.starts_with("分享")) {
+        EXPECT_EQ(plat::clipboardText(), share.string());
+    }
+    EXPECT_TRUE(settle(*panel)) << "the message goes after a while";
+    EXPECT_FALSE(stdfs::exists(app().dataDir() / CompletedPanel::ShareFileName));
 
     const plat::Image shared = readPng(share);
-    const plat::Image plain = readPng(app().dataDir() / saved);
+    const plat::Image plain = readPng(pictures() / saved);
     ASSERT_EQ(shared.width, plain.width);
     ASSERT_EQ(shared.height, plain.height);
     // Inside the info strip (bottom 120 pixels, right of the icon) the two differ; above it
@@ -128,12 +176,10 @@ TEST_F(SaveShareTest, ShareCapturesTheInfoPanelOnceAndReplacesTheSameFile) {
         << "the saved picture has no info panel";
     EXPECT_TRUE(tintora::test::near(at(shared, 512, 700), at(plain, 512, 700)));
 
-    // A second share writes the same path again.
+    // A second share writes a share image again.
     stdfs::remove(share);
     panel->Share();
-    ASSERT_TRUE(app().stepUntil([&] { return stdfs::exists(share); }, 20));
-    files = pngsInData();
-    EXPECT_EQ(files.size(), 2u) << "the saved picture and the one share image";
+    ASSERT_TRUE(app().stepUntil([&] { return pngsInPictures().size() == 2; }, 20));
 }
 
 TEST_F(SaveShareTest, AndroidSaveAsksTheUtilityLibraryAndWritesIntoTheGalleryAlbum) {

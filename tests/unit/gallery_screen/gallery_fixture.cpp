@@ -1,6 +1,9 @@
 #include "gallery_fixture.h"
 
 #include <chrono>
+#include <cmath>
+
+#include <SDL.h>
 #include <cstdlib>
 #include <fstream>
 #include <thread>
@@ -114,6 +117,7 @@ void GalleryTest::SetUp() {
 }
 
 void GalleryTest::TearDown() {
+    window_.reset();
     app_.reset();
     Tintora1::SetAppPrefs(nullptr);
     prefs_.reset();
@@ -197,6 +201,18 @@ void GalleryTest::start(Transport transport) {
             options.resourceRoot = env;
         app_ = std::make_unique<tintora::test::HeadlessApp>(options);
     }
+    if (windowWidth_ > 0) {
+        plat::RendererOptions ro;
+        ro.headless = true;
+        ro.width = windowWidth_;
+        ro.height = windowHeight_;
+        ro.fitPortrait = true;
+        window_ = plat::AppWindow::create(app_->engine(), ro);
+        ASSERT_TRUE(window_) << "no offscreen window";
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        app_->engine().addFrameHook(plat::FramePhase::BeginFrame, [this] { window_->pollEvents(); });
+        window_->pollEvents(); // the engine takes the drawing area's size at once
+    }
     prefs_ = std::make_unique<plat::Prefs>((app_->dataDir() / "prefs.json").string());
     Tintora1::SetAppPrefs(prefs_.get());
     if (privacyAccepted_)
@@ -212,6 +228,44 @@ void GalleryTest::start(Transport transport) {
     panel_ = dynamic_cast<Tintora1::SelectionPanel*>(
         gc_->uIManager->GetPanel(Tintora1::PanelType::SelectionPanel));
     ASSERT_TRUE(panel_) << "the gallery was not pushed at start";
+}
+
+std::pair<int, int> GalleryTest::windowPoint(plat::Vec2f screen) {
+    const plat::PixelRect a = window_->renderer().area();
+    return {static_cast<int>(std::floor(screen.x + a.x)),
+            static_cast<int>(std::floor(window_->renderer().outputHeight() - a.y - screen.y))};
+}
+
+void GalleryTest::sdlMouseMove(int x, int y) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    SDL_PushEvent(&e);
+}
+
+void GalleryTest::sdlWheel(float stepsY, float stepsX) {
+    SDL_Event e{};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = static_cast<Sint32>(stepsY);
+    e.wheel.x = static_cast<Sint32>(stepsX);
+    e.wheel.preciseY = stepsY;
+    e.wheel.preciseX = stepsX;
+    e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+    SDL_PushEvent(&e);
+}
+
+void GalleryTest::sdlClick(int x, int y, int clicks) {
+    for (Uint32 type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        e.button.clicks = static_cast<Uint8>(clicks);
+        SDL_PushEvent(&e);
+        app_->step();
+    }
 }
 
 bool GalleryTest::waitFor(const std::function<bool()>& pred, int maxFrames) {

@@ -33,6 +33,7 @@
 #include "nginx/nginx_server.h"
 #include "platform/android.h"
 #include "platform/prefs.h"
+#include "platform/ui.h"
 
 namespace gallerytest {
 
@@ -102,11 +103,23 @@ protected:
     bool rendered_ = false;
     // The path the Held transport holds back.
     std::string heldPath_ = "/Testing/configads.json";
+    // The app runs in a headless AppWindow of this size whose event handlers read SDL's
+    // queue at the start of every frame, so tests can push real SDL events (0 = no window).
+    int windowWidth_ = 0, windowHeight_ = 0;
+    plat::AppWindow& window() { return *window_; }
+    // SDL events in window points (from the top-left): the mouse moves there, the wheel turns.
+    void sdlMouseMove(int x, int y);
+    void sdlWheel(float stepsY, float stepsX = 0);
+    // A left click (press and release, `clicks` = 2 for the second of a double-click).
+    void sdlClick(int x, int y, int clicks = 1);
+    // Window point of a screen point (screen pixels from the bottom-left).
+    std::pair<int, int> windowPoint(plat::Vec2f screen);
     // The privacy notice was accepted in an earlier run, so it does not cover the gallery.
     bool privacyAccepted_ = true;
 
 private:
     std::unique_ptr<tintora::test::HeadlessApp> app_;
+    std::unique_ptr<plat::AppWindow> window_;
     std::unique_ptr<plat::Prefs> prefs_;
     std::shared_ptr<plat::RecordingAndroidBridge> bridge_;
     std::unique_ptr<HeldServer> held_;

@@ -1,11 +1,15 @@
 // Quitting the program while a picture is open: a termination signal ends the run through
 // the quit path, which saves the progress document and, in the frame the program still
-// renders, the coloured image.
+// renders, the coloured image. On a real X server, a window manager destroying the window
+// (xdotool windowclose) takes the same path.
 #include <gtest/gtest.h>
+
+#include "platform/png.h"
 
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -119,5 +123,143 @@ TEST_P(QuitSignalTest, SignalWhileTheScriptWaitsSavesThePicture) {
 
 INSTANTIATE_TEST_SUITE_P(Signals, QuitSignalTest, ::testing::Values(SIGTERM, SIGINT),
                          [](const auto& info) { return info.param == SIGTERM ? "SIGTERM" : "SIGINT"; });
+
+// A real X server of its own (Xvfb on the display it picks), stopped with the test.
+class XServer {
+public:
+    XServer() {
+        int fds[2];
+        if (pipe(fds) != 0)
+            return;
+        pid_ = fork();
+        if (pid_ == 0) {
+            close(fds[0]);
+            const std::string fd = std::to_string(fds[1]);
+            if (FILE* devnull = std::fopen("/dev/null", "w"))
+                dup2(fileno(devnull), 2);
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x1024x24", "-nolisten",
+                   "tcp", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(fds[1]);
+        char buf[32] = {};
+        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        close(fds[0]);
+        if (n > 0)
+            display_ = ":" + std::string(buf, static_cast<size_t>(n)).substr(0, std::strcspn(buf, "\n"));
+    }
+    ~XServer() {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+    }
+    // ":N", empty when the server did not start.
+    const std::string& display() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+TEST(WindowClose, AWindowManagerDestroyingTheWindowSavesThePictureAndEndsCleanly) {
+    XServer x;
+    ASSERT_FALSE(x.display().empty()) << "Xvfb did not start (scripts/setup installs it)";
+    ASSERT_EQ(std::system("command -v xdotool >/dev/null"), 0)
+        << "xdotool is missing (scripts/setup installs it)";
+    char pattern[] = "/tmp/tintora-close-XXXXXX";
+    ASSERT_TRUE(mkdtemp(pattern));
+    const stdfs::path dir = pattern;
+    const char* resources = std::getenv("TINTORA_RESOURCES");
+    ASSERT_TRUE(resources);
+
+    int toChild[2], fromChild[2];
+    ASSERT_EQ(pipe(toChild), 0);
+    ASSERT_EQ(pipe(fromChild), 0);
+    const std::string dataDir = (dir / "data").string(), errFile = (dir / "err.txt").string();
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        if (FILE* err = std::fopen(errFile.c_str(), "w"))
+            dup2(fileno(err), 2);
+        close(toChild[1]);
+        close(fromChild[0]);
+        setenv("DISPLAY", x.display().c_str(), 1);
+        unsetenv("SDL_VIDEODRIVER");
+        execl(TINTORA_EXE, TINTORA_EXE, "--window", "540x960", "--open", "Album3/flowers_row", "--resources",
+              resources, "--data-dir", dataDir.c_str(), "--script", "-", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    FILE* in = fdopen(toChild[1], "w");
+    FILE* out = fdopen(fromChild[0], "r");
+    ASSERT_TRUE(in && out);
+
+    // Fill some regions as in the signal test (the window is half the size), then leave
+    // the script silent while the window manager closes the window.
+    int commands = 0;
+    auto send = [&](const std::string& line) {
+        std::fputs((line + "\n").c_str(), in);
+        ++commands;
+    };
+    send("wait 60");
+    send("tap-object GamePanelCanvas/GamePanel/panel_Help/btn_Close");
+    send("wait 5");
+    for (int y = 250; y <= 650; y += 25)
+        for (int px = 50; px <= 500; px += 25)
+            send("tap " + std::to_string(px) + " " + std::to_string(y));
+    send("wait 5");
+    std::fflush(in);
+    char buf[512];
+    int answers = 0;
+    while (answers < commands && std::fgets(buf, sizeof buf, out))
+        ++answers;
+    ASSERT_EQ(answers, commands) << "the program ended early";
+    EXPECT_TRUE(filesUnder(dir / "data" / "Historical").empty()) << "nothing is saved before the close";
+
+    // The game's window by its title: SDL keeps other, unseen windows of the same process.
+    const std::string close =
+        "DISPLAY=" + x.display() + " xdotool search --sync --name '^Tintora$' windowclose >/dev/null 2>&1";
+    EXPECT_EQ(std::system(close.c_str()), 0);
+    int status = 0;
+    pid_t ended = 0;
+    for (int i = 0; i < 600 && ended == 0; ++i) {
+        ended = waitpid(pid, &status, WNOHANG);
+        if (ended == 0)
+            usleep(100000);
+    }
+    if (ended == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    std::fclose(in);
+    std::fclose(out);
+    std::ifstream errIn(errFile);
+    const std::string err((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
+    ASSERT_EQ(ended, pid) << "the program did not end on the close";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
+
+    const std::vector<std::string> saved = filesUnder(dir / "data" / "Historical");
+    ASSERT_EQ(saved.size(), 2u) << "the progress document and the coloured image\n" << err;
+    std::ifstream json(dir / "data" / "Historical" / saved[0]);
+    const std::string text((std::istreambuf_iterator<char>(json)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("\"List_HistoricalColoring\":[]"), std::string::npos)
+        << "the fills were kept: " << text;
+    // The image shows the picture, not the black of a window that was already gone.
+    std::ifstream png(dir / "data" / "Historical" / saved[1], std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(png)), std::istreambuf_iterator<char>());
+    plat::Image img;
+    std::string error;
+    ASSERT_TRUE(plat::decodePng(bytes, img, error)) << error;
+    size_t bright = 0;
+    for (size_t i = 0; i + 2 < img.pixels.size(); i += static_cast<size_t>(img.channels))
+        bright += img.pixels[i] + img.pixels[i + 1] + img.pixels[i + 2] > 300 ? 1 : 0;
+    EXPECT_GT(bright, img.pixels.size() / img.channels / 4) << "the saved image is dark";
+    std::error_code ec;
+    stdfs::remove_all(dir, ec);
+}
 
 } // namespace

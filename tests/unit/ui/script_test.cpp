@@ -240,10 +240,12 @@ TEST_F(Script, QuitEndsTheScript) {
 
 TEST(Options, ParseTheCommandLine) {
     std::string error;
-    auto o = parseOptions({"--headless", "--window", "300x400", "--frames", "7", "--screenshot", "a.png",
-                           "--script", "-", "--data-dir", "/d", "--resources", "/r", "--package-id", "x.y",
-                           "--content-base", "file:///p/", "--ca-file", "ca.pem"},
-                          error);
+    auto o =
+        parseOptions({"--headless", "--window",     "300x400", "--frames",       "7",          "--screenshot",
+                      "a.png",      "--script",     "-",       "--data-dir",     "/d",         "--resources",
+                      "/r",         "--package-id", "x.y",     "--content-base", "file:///p/", "--ca-file",
+                      "ca.pem",     "--lang",       "en-US"},
+                     error);
     ASSERT_TRUE(o) << error;
     EXPECT_TRUE(o->headless);
     EXPECT_EQ(o->width, 300);
@@ -256,14 +258,15 @@ TEST(Options, ParseTheCommandLine) {
     EXPECT_EQ(o->packageId, "x.y");
     EXPECT_EQ(o->contentBase, "file:///p/");
     EXPECT_EQ(o->caFile, "ca.pem");
+    EXPECT_EQ(o->lang, "en-US");
 
     auto defaults = parseOptions({}, error);
     ASSERT_TRUE(defaults);
     EXPECT_FALSE(defaults->resources.empty()) << "the build's resources by default";
 
-    const std::vector<std::vector<std::string>> bad = {{"--window", "300"}, {"--window", "0x10"},
-                                                       {"--frames", "-1"},  {"--frames"},
-                                                       {"--fly"},           {"--frames", "3x"}};
+    const std::vector<std::vector<std::string>> bad = {
+        {"--window", "300"}, {"--window", "0x10"}, {"--frames", "-1"},  {"--frames"},
+        {"--fly"},           {"--frames", "3x"},   {"--lang", "fr-FR"}, {"--lang"}};
     for (const auto& args : bad) {
         EXPECT_FALSE(parseOptions(args, error)) << args[0];
         EXPECT_FALSE(error.empty());
