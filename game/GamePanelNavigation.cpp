@@ -81,6 +81,7 @@ void GamePanel::onPointerUp(plat::PointerEventData& eventData) {
 
 void GamePanel::update() {
     BasePanel::update();
+    TickSaving();
     plat::GameObject* board = coloringBoard.get();
     if (!board)
         return;

@@ -220,6 +220,12 @@ public:
     // Presented frames the GPU may still be drawing (fenced; at most one after present()).
     int framesInFlight() const { return static_cast<int>(fences_.size()); }
 
+    // Sends drawing to an offscreen target of the output's size, cleared to a colour, until
+    // endOffscreen(); reads (readPixels) then read the target. What the frame drew on the
+    // screen stays as it is. False (logged) when the renderer cannot draw to a texture.
+    bool beginOffscreen(Color32 clear);
+    void endOffscreen();
+
     // Triangles drawn since beginFrame (for benchmarks and tests).
     int trianglesThisFrame() const { return triangles_; }
 
@@ -237,6 +243,8 @@ private:
     bool headless_ = false;
     std::vector<Rectf> clips_;
     std::unordered_set<Texture*> textures_;
+    SDL_Texture* offscreen_ = nullptr; // kept for the next offscreen pass of the same size
+    std::vector<Rectf> screenClips_;   // the screen's clips while drawing offscreen
     std::vector<float> xy_, uv_;
     std::vector<int> colorsScratch_;
     int triangles_ = 0;

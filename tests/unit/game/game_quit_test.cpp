@@ -1,6 +1,6 @@
 // Quitting the program while a picture is open: a termination signal ends the run through
-// the quit path, which saves the progress document and, in the frame the program still
-// renders, the coloured image.
+// the quit path, which captures the board in the frame the program still renders and waits
+// for the progress document and the coloured image to be written before the process ends.
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -81,7 +81,6 @@ TEST_P(QuitSignalTest, SignalWhileTheScriptWaitsSavesThePicture) {
     while (answers < commands && std::fgets(buf, sizeof buf, out))
         ++answers;
     ASSERT_EQ(answers, commands) << "the program ended early";
-    EXPECT_TRUE(filesUnder(dir / "data" / "Historical").empty()) << "nothing is saved before the quit";
 
     kill(pid, GetParam());
     // A program that ignores the signal would keep the test waiting for ever: after a
