@@ -137,6 +137,8 @@ public:
     // Captures the board now-ish (at this frame's end) and hands the save over, when
     // something is unsaved.
     void SaveNow();
+    // The record changed (a fill, a hint): it is saved soon.
+    void MarkUnsaved();
 
     void onPointerDown(plat::PointerEventData& eventData) override;
     void onPointerUp(plat::PointerEventData& eventData) override;
@@ -257,7 +259,6 @@ private:
     plat::Routine ColoringCompletedRoutine();
 
     // Saving (GamePanelSaving.cpp).
-    void MarkUnsaved();
     void TickSaving();
     plat::Routine CaptureAndHandOver();
     plat::Routine WaitForLastSave(std::function<void()> callBack);
