@@ -122,8 +122,8 @@ public:
     // AutoSaveLatestSeconds after the first unsaved fill. Going to the background, losing
     // focus and quitting save at once. The saved image is drawn offscreen from the board
     // alone, so it never holds numbers, the grey highlight or anything over the board.
-    static constexpr double AutoSaveQuietSeconds = 0.5;
-    static constexpr double AutoSaveLatestSeconds = 1.0;
+    static constexpr double AutoSaveQuietSeconds = 0.3;
+    static constexpr double AutoSaveLatestSeconds = 0.6;
     // A failed save is tried again after this long (or at the next fill, leave or pause).
     static constexpr double SaveRetrySeconds = 5.0;
     // How long leaving waits for the worker to write the last save.

@@ -13,6 +13,8 @@ namespace {
 
 // Long enough for a slow disk to take one save; a quit must not hang on a dead one.
 constexpr std::chrono::seconds finishOnExit{10};
+// A save slower than this is worth a line: it eats into what a crash may lose.
+constexpr std::chrono::milliseconds slowSave{500};
 
 } // namespace
 
@@ -116,9 +118,15 @@ void ProgressSaver::run() {
         lock.unlock();
 
         std::string error;
+        const auto started = std::chrono::steady_clock::now();
         const bool ok = write(save, error);
+        const auto took =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started);
         if (!ok)
             plat::logError("ProgressSaver: saving " + save.textureInfoName + " failed: " + error);
+        else if (took > slowSave)
+            plat::logWarning("ProgressSaver: saving " + save.textureInfoName + " took " +
+                             std::to_string(took.count()) + " ms");
 
         lock.lock();
         writing_ = false;

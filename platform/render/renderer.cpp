@@ -371,7 +371,6 @@ bool Renderer::beginOffscreen(Color32 clear) {
     screenClips_ = std::move(clips_);
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
     SDL_RenderClear(renderer_);
     return true;

@@ -271,7 +271,16 @@ TEST(CrashWhileColouring, EveryKillLeavesAWholeRecordMissingAtMostTheLastTwoSeco
         ASSERT_LE(saved.size(), expected.size()) << "more on disk than was coloured";
         EXPECT_TRUE(std::equal(saved.begin(), saved.end(), expected.begin()))
             << "the record is not a version the game had";
-        EXPECT_GE(saved.size(), mustHave) << "fills older than 2 s before the kill are missing";
+        long oldestMissingMs = 0;
+        for (const Fill& f : fills)
+            if (f.coloured > saved.size()) {
+                oldestMissingMs =
+                    std::chrono::duration_cast<std::chrono::milliseconds>(killedAt - f.at).count();
+                break;
+            }
+        EXPECT_GE(saved.size(), mustHave)
+            << "fills older than 2 s before the kill are missing: the oldest was made " << oldestMissingMs
+            << " ms before it";
         fillsMade += static_cast<int>(fills.size());
         fillsLost += static_cast<int>(expected.size() - saved.size());
         killsDuringColouring += fills.empty() ? 0 : 1;
