@@ -128,6 +128,8 @@ void GamePanel::AddPromptProps() {
 void GamePanel::ColoringCompleted() {
     if (isRoutineRunning(completion_))
         return;
+    // The finished picture is saved at this frame's end, before the effect's heavy frames.
+    SaveNow();
     completion_ = startRoutine(ColoringCompletedRoutine(), "ColoringCompleted");
 }
 

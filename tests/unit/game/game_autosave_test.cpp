@@ -188,5 +188,25 @@ TEST_F(AutoSaveTest, AFailedSaveIsToldToThePlayerAndTriedAgain) {
     EXPECT_TRUE(stepFor([&] { return !message->activeSelf(); })) << "the message goes away";
 }
 
+// The fill that finishes a picture is saved at once, while the completion sequence plays,
+// not only when it ends (a kill during the 3 s effect must not lose it).
+TEST_F(AutoSaveTest, TheFinishingFillIsSavedWhileTheCompletionPlays) {
+    RasterPicture pic("finishing");
+    pic.region(1, 1, red, 100, 100, 50, 50);
+    pic.region(2, 2, blue, 400, 100, 60, 60);
+    GamePanel* panel = open(pic.info);
+    ASSERT_TRUE(panel && panel->IsBoardReady());
+    tapBoard(*panel, 120, 120);
+    tapBoard(*panel, 430, 130);
+    ASSERT_TRUE(part(*panel, 2).isColored);
+    EXPECT_FALSE(panel->HasUnsavedProgress())
+        << "the finishing fill is handed over at the end of its own frame";
+    ASSERT_TRUE(stepFor([&] { return settled(*panel) && saved("finishing"); }));
+    EXPECT_EQ(gc().uIManager->TopPanel(), panel) << "saved before the screen leaves";
+    EXPECT_NE(document("finishing").find("\"List_HistoricalColoring\":[1,2]"), std::string::npos)
+        << document("finishing");
+    EXPECT_NE(document("finishing").find("\"ColoringProgress\":\"100%\""), std::string::npos);
+}
+
 } // namespace
 } // namespace gametest
