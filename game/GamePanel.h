@@ -270,6 +270,7 @@ private:
     bool leaving_ = false;                          // back was pressed; the screen pops after the save
     uint64_t saveTicket_ = 0;
     double saveMessageUntil_ = -1;
+    std::shared_ptr<plat::Texture> saveColouring_; // the colours alone, drawn for a save's capture
 
     plat::Ref<plat::ScrollRect> scroll_ColorBtn; // the palette's scroll list
     plat::RoutineHandle initGame_;

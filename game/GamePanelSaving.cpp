@@ -182,6 +182,21 @@ std::optional<plat::Image> GamePanel::CaptureCleanBoard() {
             RefillGroup(g);
     }
 
+    // Raster pictures show the highlight through the colouring layer's texture: the capture
+    // draws that layer from the colouring buffer alone.
+    std::shared_ptr<plat::Texture> shownColouring;
+    if (!IsPureVector() && rawImg_Coloring && coloringTexture_ &&
+        pixels_Coloring.size() == coloringTexture_->data().size()) {
+        if (!saveColouring_ || saveColouring_->width() != coloringTexture_->width() ||
+            saveColouring_->height() != coloringTexture_->height())
+            saveColouring_ =
+                std::make_shared<plat::Texture>(coloringTexture_->width(), coloringTexture_->height());
+        saveColouring_->loadRawData(pixels_Coloring);
+        saveColouring_->apply();
+        shownColouring = rawImg_Coloring->texture();
+        rawImg_Coloring->setTexture(saveColouring_);
+    }
+
     const plat::PixelRect rect = boardRect(*board);
     const plat::GameObject* highlight = rawImg_Prompt ? &rawImg_Prompt->gameObject() : nullptr;
     plat::Image image;
@@ -190,6 +205,8 @@ std::optional<plat::Image> GamePanel::CaptureCleanBoard() {
                              *renderer, *board, rect, {0, 0, 0, 255},
                              [highlight](const plat::GameObject& o) { return &o == highlight; }, image);
 
+    if (shownColouring)
+        rawImg_Coloring->setTexture(shownColouring);
     t.setLocalScale(scale);
     t.setAnchoredPosition(position);
     for (auto& [part, color] : changed)
