@@ -2,7 +2,8 @@
 // renderer: board set-up for a raster picture and for a 2,000-shape pure-vector picture
 // (first visit: SVG parse and tessellation included), one fill of a 200,000-pixel raster
 // region including the texture upload, the worst near-miss search of a tap, one pinch
-// frame with 300 labels mirrored, and a save of a raster board.
+// frame with 300 labels mirrored, a save of a raster board (all of it, and the main
+// thread's share), and the frames of a burst of fills with saving as one colours on and off.
 //
 // Each goal has its yardstick in the same program, so ratios come from one run:
 //   BM_Yardstick_BlendedFullScreenQuad   one textured, blended 1080 x 1920 quad (GPU waited for)
@@ -12,6 +13,7 @@
 //                                        frame as max_frame_ms (GPU waited for) and max_frame_cpu_ms
 //   BM_Yardstick_MemsetAndUpload200k     memset of a 500 x 400 rectangle + its upload
 //   BM_DoColorRaster200k                 one fill of a 500 x 400 region + its upload
+//   BM_FillBurstFrames/0 vs /1           a burst of fills with saving as one colours off / on
 // Frames wait for the GPU with a one-pixel readback before present, so they count the
 // drawing and not only the CPU work of queueing it. Run with LP_NUM_THREADS=2.
 #include "app/AppPrefs.h"
@@ -28,6 +30,7 @@
 #include "platform/prefs.h"
 #include "platform/resources.h"
 #include "platform/ui.h"
+#include "progress/HistoricalManager.h"
 #include "progress/HistoricalObject.h"
 
 #include "model/TextureInfoReader.h"
@@ -41,12 +44,14 @@
 #include <fstream>
 #include <iterator>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -445,8 +450,11 @@ void BM_SaveRasterBoard(benchmark::State& state) {
     panel->currentHistoricalObject->List_HistoricalColoring.push_back(info->PartsList[0].PartId);
     for (auto _ : state) {
         bool called = false;
+        panel->MarkUnsaved();
         panel->startRoutine(panel->Save([&called] { called = true; }), "Save");
-        rig.engine().step(); // the frame whose end captures the board
+        // The frame whose end captures the board, then frames until the worker has written it.
+        for (int i = 0; i < 10000 && !called; ++i)
+            rig.engine().step();
         if (!called) {
             state.SkipWithError("the save did not call back");
             return;
@@ -454,6 +462,119 @@ void BM_SaveRasterBoard(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveRasterBoard)->Unit(benchmark::kMillisecond);
+
+// The main thread's share of a save: the frame whose end draws the board offscreen and
+// reads it back, handing it to the worker (the GPU waited for by a 1-pixel read-back).
+void BM_SaveCaptureFrame(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    std::shared_ptr<TextureInfo> info = tiledRaster();
+    GamePanel* panel = rig.open(info);
+    if (!panel) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    panel->currentHistoricalObject->List_HistoricalColoring.push_back(info->PartsList[0].PartId);
+    Tintora1::ProgressSaver& saver = panel->engine()
+                                         .find("GlobalControl")
+                                         ->getComponent<Tintora1::GlobalControl>()
+                                         ->historicalManager->Saver();
+    for (auto _ : state) {
+        panel->MarkUnsaved();
+        panel->SaveNow();
+        rig.engine().step();
+        benchmark::DoNotOptimize(rig.renderer().readPixel(0, 0));
+        state.PauseTiming();
+        saver.waitIdle(std::chrono::seconds(30));
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_SaveCaptureFrame)->Unit(benchmark::kMillisecond);
+
+// A burst of 150 fills on the 400-region board, one every 4 frames, frames paced at 1/60 s
+// of real time as on a phone, with saving as the player colours on (1) or off (0). Counters:
+// the longest and the mean frame (work of the frame, GPU waited for by a 1-pixel read-back),
+// and, with saving on, the same for the frames whose end captured the board for a save
+// (counted apart), the number of saves and the time from the last fill until its record
+// is on disk.
+void BM_FillBurstFrames(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    GamePanel::AutoSaveEnabled = state.range(0) != 0;
+    using Clock = std::chrono::steady_clock;
+    double longest = 0, total = 0, latency = 0, captureLongest = 0, captureTotal = 0;
+    int frames = 0, fills = 0, captures = 0;
+    for (auto _ : state) {
+        std::shared_ptr<TextureInfo> info = tiledRaster();
+        GamePanel* panel = rig.open(info);
+        if (!panel) {
+            state.SkipWithError("set-up failed");
+            return;
+        }
+        auto frame = [&] {
+            const uint64_t ticket = panel->LastSaveTicket();
+            const Clock::time_point start = Clock::now();
+            rig.engine().step();
+            benchmark::DoNotOptimize(rig.renderer().readPixel(0, 0));
+            const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            if (panel->LastSaveTicket() != ticket && panel->LastSaveTicket() != 0) {
+                // The frame whose end drew the board offscreen for a save.
+                captureLongest = std::max(captureLongest, ms);
+                captureTotal += ms;
+                ++captures;
+            } else {
+                longest = std::max(longest, ms);
+                total += ms;
+                ++frames;
+            }
+            std::this_thread::sleep_for(
+                std::chrono::duration<double, std::milli>(std::max(0.0, 1000.0 / 60 - ms)));
+        };
+        for (int k = 0; k < 150; ++k) {
+            Part* target = nullptr;
+            for (Part& p : info->PartsList)
+                if (!p.isColored && p.ColorId == panel->selectedColorId) {
+                    target = &p;
+                    break;
+                }
+            if (!target)
+                break;
+            rig.engine().input().moveMouse(panel->coloringBoard->transform().localToWorld(
+                {target->CenterPoint.x + 0.5f - 512, target->CenterPoint.y + 0.5f - 512}));
+            panel->DoColor();
+            ++fills;
+            for (int f = 0; f < 4; ++f)
+                frame();
+        }
+        const Clock::time_point lastFill = Clock::now();
+        if (GamePanel::AutoSaveEnabled) {
+            while ((panel->HasUnsavedProgress() || panel->LastSaveTicket() != 0) &&
+                   Clock::now() - lastFill < std::chrono::seconds(30))
+                frame();
+            latency += std::chrono::duration<double, std::milli>(Clock::now() - lastFill).count();
+        }
+        state.PauseTiming();
+        rig.close();
+        state.ResumeTiming();
+    }
+    GamePanel::AutoSaveEnabled = true;
+    state.counters["longest_frame_ms"] = longest;
+    state.counters["mean_frame_ms"] = frames ? total / frames : 0;
+    state.counters["fills"] = fills;
+    if (state.range(0)) {
+        state.counters["last_fill_to_disk_ms"] = latency / static_cast<double>(state.iterations());
+        state.counters["saves"] = captures;
+        state.counters["longest_capture_frame_ms"] = captureLongest;
+        state.counters["mean_capture_frame_ms"] = captures ? captureTotal / captures : 0;
+    }
+}
+BENCHMARK(BM_FillBurstFrames)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 std::vector<uint8_t> readFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

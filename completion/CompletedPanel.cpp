@@ -355,11 +355,13 @@ plat::Routine CompletedPanel::DisplayProcessCoroutine(bool isResave) {
         plat::logInfo("重新保存历史记录");
         record->UpdateStorageTime();
         if (GlobalControl* gc = Control(*this)) {
-            gc->SaveHistoricalObject(record->TextureInfoName, record->ToJson());
+            // The image before the document, so that a document never names progress
+            // whose image is not on disk.
             const std::shared_ptr<plat::Texture>& shown =
                 rawImg_Coloring ? rawImg_Coloring->texture() : std::shared_ptr<plat::Texture>();
             if (shown && shown->readable())
                 gc->SaveHistoricalColoring(record->TextureInfoName, *shown);
+            gc->SaveHistoricalObject(record->TextureInfoName, record->ToJson());
         }
     }
     isDisplayed = true;

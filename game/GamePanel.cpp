@@ -219,6 +219,9 @@ plat::GameObject* GamePanel::FindOverlay(const char* path) const {
 
 void GamePanel::OnEnter() {
     BasePanel::OnEnter();
+    leaving_ = false;
+    unsavedChanges_ = false;
+    captureQueued_ = false;
     if (plat::GameObject* overlay = gamePanelCanvas_GamePanel.get())
         overlay->setActive(true);
     stopRoutine(initGame_);

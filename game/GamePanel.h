@@ -111,10 +111,35 @@ public:
     // Starts the completion sequence once; later calls while it runs do nothing.
     void ColoringCompleted();
 
-    // Saving: the progress document now, the board image at the end of the frame; then
-    // callBack. Save for raster pictures, SaveAsync for pure-vector ones.
+    // Saving when the screen is left or the picture finished: when something changed since
+    // the last save, the board is captured at the end of the frame and handed to the store's
+    // worker with the document; then, once the last save has been written (or a bounded wait
+    // ran out, logged), callBack. Save for raster pictures, SaveAsync for pure-vector ones.
     plat::Routine Save(std::function<void()> callBack);
     plat::Routine SaveAsync(std::function<void()> callBack);
+
+    // Saving as the player colours: a fill (or a hint) marks the record unsaved; the save
+    // follows once fills pause for AutoSaveQuietSeconds, and never later than
+    // AutoSaveLatestSeconds after the first unsaved fill. Going to the background, losing
+    // focus and quitting save at once. The saved image is drawn offscreen from the board
+    // alone, so it never holds numbers, the grey highlight or anything over the board.
+    static constexpr double AutoSaveQuietSeconds = 0.3;
+    static constexpr double AutoSaveLatestSeconds = 0.6;
+    // A failed save is tried again after this long (or at the next fill, leave or pause).
+    static constexpr double SaveRetrySeconds = 5.0;
+    // How long leaving waits for the worker to write the last save.
+    static constexpr double LeaveWaitSeconds = 5.0;
+    // Off only in the benchmark that measures what saving costs a frame.
+    static inline bool AutoSaveEnabled = true;
+    // Something changed since the last save was handed over.
+    bool HasUnsavedProgress() const { return unsavedChanges_; }
+    // The ticket of the last save handed to the worker (0 when none), see ProgressSaver.
+    uint64_t LastSaveTicket() const { return saveTicket_; }
+    // Captures the board now-ish (at this frame's end) and hands the save over, when
+    // something is unsaved.
+    void SaveNow();
+    // The record changed (a fill, a hint): it is saved soon.
+    void MarkUnsaved();
 
     void onPointerDown(plat::PointerEventData& eventData) override;
     void onPointerUp(plat::PointerEventData& eventData) override;
@@ -186,6 +211,7 @@ protected:
     void update() override;
     void onDestroy() override;
     void onApplicationQuit() override;
+    void onApplicationPause(bool paused) override;
 
 private:
     // Set-up pieces (GamePanelSetup.cpp).
@@ -242,6 +268,20 @@ private:
     float progressFill_ = 0;      // what the progress bar shows, 0..1
     int32_t progressPercent_ = 0; // what the progress text shows
     plat::Routine ColoringCompletedRoutine();
+
+    // Saving (GamePanelSaving.cpp).
+    void TickSaving();
+    plat::Routine CaptureAndHandOver();
+    plat::Routine WaitForLastSave(std::function<void()> callBack);
+    std::optional<plat::Image> CaptureCleanBoard();
+    void ShowSaveMessage(bool shown);
+    bool unsavedChanges_ = false;
+    double firstUnsavedAt_ = 0, lastUnsavedAt_ = 0; // real time, seconds
+    bool captureQueued_ = false;                    // a capture waits for this frame's end
+    bool leaving_ = false;                          // back was pressed; the screen pops after the save
+    uint64_t saveTicket_ = 0;
+    double saveMessageUntil_ = -1;
+    std::shared_ptr<plat::Texture> saveColouring_; // the colours alone, drawn for a save's capture
 
     plat::Ref<plat::ScrollRect> scroll_ColorBtn; // the palette's scroll list
     plat::RoutineHandle initGame_;

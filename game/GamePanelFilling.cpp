@@ -7,6 +7,7 @@
 #include "game/GamePanel.h"
 #include "game/GamePanelControl.h"
 #include "model/TextureInfo.h"
+#include "platform/log.h"
 #include "progress/HistoricalObject.h"
 
 namespace Tintora1 {
@@ -74,7 +75,11 @@ void GamePanel::DoColor() {
             currentHistoricalObject->SetColoringProgress(text_ColoringProgress ? text_ColoringProgress->text()
                                                                                : ProgressText());
             currentHistoricalObject->List_HistoricalColoring.push_back(q->PartId);
+            plat::logInfo("GamePanel: filled region " + std::to_string(q->PartId) + " (" +
+                          std::to_string(currentHistoricalObject->List_HistoricalColoring.size()) +
+                          " coloured)");
         }
+        MarkUnsaved();
     }
 
     if (progressFill_ == 1.0f)

@@ -64,6 +64,7 @@ plat::Routine GamePanel::FindPart() {
     if (selectedColorId == 0 || selectedColor == plat::Color32{0, 0, 0, 0})
         co_return;
     currentHistoricalObject->SetNumberOfPrompts(currentHistoricalObject->NumberOfPrompts - 1);
+    MarkUnsaved();
     const int32_t left = currentHistoricalObject->NumberOfPrompts;
     if (text_NumberOfPrompts)
         text_NumberOfPrompts->setText(left == 0 ? "+" : std::to_string(left));
@@ -119,6 +120,7 @@ void GamePanel::AddPromptProps() {
     if (!currentHistoricalObject)
         return;
     currentHistoricalObject->SetNumberOfPrompts(currentHistoricalObject->NumberOfPrompts + 1);
+    MarkUnsaved();
     if (text_NumberOfPrompts)
         text_NumberOfPrompts->setText(std::to_string(currentHistoricalObject->NumberOfPrompts));
 }
@@ -126,6 +128,8 @@ void GamePanel::AddPromptProps() {
 void GamePanel::ColoringCompleted() {
     if (isRoutineRunning(completion_))
         return;
+    // The finished picture is saved at this frame's end, before the effect's heavy frames.
+    SaveNow();
     completion_ = startRoutine(ColoringCompletedRoutine(), "ColoringCompleted");
 }
 

@@ -164,6 +164,7 @@ void GamePanel::DesktopKeys() {
 void GamePanel::update() {
     BasePanel::update();
     DesktopKeys();
+    TickSaving();
     plat::GameObject* board = coloringBoard.get();
     if (!board)
         return;

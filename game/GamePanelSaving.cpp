@@ -1,6 +1,12 @@
-// GamePanel: leaving and saving — the progress document and an image of the board as
-// shown at scale 1, captured from the screen at the end of a frame.
+// GamePanel: leaving and saving. Progress is saved as the player colours (shortly after a
+// burst of fills), when the app goes to the background or loses focus, on quit, when the
+// screen is left and when the picture is finished. Each save captures the board at a frame's
+// end, drawn offscreen from the board alone at scale 1 (so no number label, grey highlight
+// or anything on top of the board is in it), and hands the capture and the progress document
+// to the store's worker, which scales, encodes and writes them (image first) off the main
+// thread. Leaving waits, bounded, for the last save to be written.
 #include <cmath>
+#include <set>
 
 #include "app/EventCenter.h"
 #include "app/GlobalControl.h"
@@ -8,6 +14,8 @@
 #include "game/GamePanelControl.h"
 #include "model/TextureInfo.h"
 #include "platform/log.h"
+#include "platform/render/ui_renderer.h"
+#include "progress/HistoricalManager.h"
 #include "progress/HistoricalObject.h"
 
 namespace Tintora1 {
@@ -15,25 +23,31 @@ namespace Tintora1 {
 namespace {
 
 constexpr plat::ColorF opaqueWhite{1, 1, 1, 1};
+constexpr plat::Color32 opaqueWhite32{255, 255, 255, 255};
+// How long the failed-save message stays up.
+constexpr double saveMessageSeconds = 3.0;
 
-// The board's on-screen rectangle in whole pixels, read back from this frame's drawing.
-std::shared_ptr<plat::Texture> captureBoard(plat::GameObject* board) {
-    if (!board)
-        return nullptr;
-    const std::array<plat::Vec2f, 4> corners = board->transform().worldCorners();
+double now() {
+    return plat::Time::realtimeSinceStartup();
+}
+
+// The board's on-screen rectangle in whole pixels, as it lies now.
+plat::PixelRect boardRect(plat::GameObject& board) {
+    const std::array<plat::Vec2f, 4> corners = board.transform().worldCorners();
     const plat::Vec2f pos = plat::RectTransform::worldToScreen(corners[0]);
     const plat::Vec2f size{corners[2].x - corners[0].x, corners[1].y - corners[0].y};
-    const plat::PixelRect rect{static_cast<int>(pos.x), static_cast<int>(pos.y), static_cast<int>(size.x),
-                               static_cast<int>(size.y)};
-    if (rect.empty() || !plat::Renderer::current())
-        return nullptr;
-    return plat::Texture::captureScreen(rect, plat::TextureFormat::RGB24);
+    return plat::PixelRect{static_cast<int>(pos.x), static_cast<int>(pos.y), static_cast<int>(size.x),
+                           static_cast<int>(size.y)};
+}
+
+ProgressSaver* saverOf(GlobalControl* gc) {
+    return gc && gc->historicalManager ? &gc->historicalManager->Saver() : nullptr;
 }
 
 } // namespace
 
 void GamePanel::GoBack() {
-    if (!IsOnTop())
+    if (!IsOnTop() || leaving_)
         return;
     GlobalControl* gc = GameControl(*this);
     if (gc) {
@@ -48,6 +62,8 @@ void GamePanel::GoBack() {
             if (GlobalControl* control = GameControl(*self))
                 control->PopPanel();
     };
+    // The screen stays until the save is written; a second back press must not pop twice.
+    leaving_ = true;
     if (IsPureVector()) {
         if (plat::GameObject* overlayBoard = gamePanelCanvas_GamePanel_ColoringBoard.get())
             overlayBoard->setActive(false);
@@ -74,74 +90,187 @@ plat::Routine GamePanel::Save(std::function<void()> callBack) {
         callBack();
         co_return;
     }
-    GlobalControl* gc = GameControl(*this);
-    record->UpdateStorageTime();
-    if (gc)
-        gc->SaveHistoricalObject(record->TextureInfoName, record->ToJson());
-    co_await plat::endOfFrame();
-    std::shared_ptr<plat::Texture> image = captureBoard(coloringBoard.get());
-    if (image && gc)
-        gc->SaveHistoricalColoring(record->TextureInfoName, *image);
+    SaveNow();
+    // Wait for the capture this asked for (or one already asked for) to be handed over.
+    while (captureQueued_)
+        co_await plat::endOfFrame();
+    plat::WaitAwaiter written = plat::waitUntil([this, record, started = now()] {
+        ProgressSaver* saver = saverOf(GameControl(*this));
+        if (!saver || saveTicket_ == 0 || ProgressSaver::ended(saver->state(saveTicket_)))
+            return true;
+        if (now() - started < LeaveWaitSeconds)
+            return false;
+        plat::logError("GamePanel: the save of " + record->TextureInfoName + " is still unwritten after " +
+                       std::to_string(static_cast<int>(LeaveWaitSeconds)) +
+                       " s; leaving without waiting for it");
+        return true;
+    });
+    co_await written;
     callBack();
 }
 
+// Pure-vector pictures save the same way: the capture itself shows uncoloured shapes white.
 plat::Routine GamePanel::SaveAsync(std::function<void()> callBack) {
-    std::shared_ptr<HistoricalObject> record = currentHistoricalObject;
-    std::shared_ptr<TextureInfo> info = currentTextureInfo;
-    if (!record)
-        co_return;
-    if (record->List_HistoricalColoring.empty() || !info) {
-        callBack();
-        co_return;
-    }
-    GlobalControl* gc = GameControl(*this);
-    record->UpdateStorageTime();
-    if (gc)
-        gc->SaveHistoricalObject(record->TextureInfoName, record->ToJson());
-    plat::GameObject* board = coloringBoard.get();
-    const plat::Vec2f tempScale = board ? board->transform().localScale() : plat::Vec2f{1, 1};
-    const plat::Vec2f tempVector = board ? board->transform().anchoredPosition() : plat::Vec2f{};
-    if (board) {
-        board->transform().setLocalScale({1, 1});
-        board->transform().setAnchoredPosition({0, 0});
-    }
-    plat::GameObject* overlayBoard = gamePanelCanvas_GamePanel_ColoringBoard.get();
-    plat::GameObject* labels = overlayBoard ? overlayBoard->findChild("container_text_Digital") : nullptr;
-    if (labels)
-        labels->setActive(false);
-    std::vector<std::pair<Part*, plat::Color32>> tempDict;
-    for (Part& part : info->PartsList) {
-        if (part.isColored || !part.Geom)
-            continue;
-        tempDict.emplace_back(&part, plat::toColor32(part.Geom->color));
-        part.Geom->color = opaqueWhite;
-    }
-    RefillAllGroups();
-    co_await plat::endOfFrame();
+    return Save(std::move(callBack));
+}
 
-    std::shared_ptr<plat::Texture> image = captureBoard(coloringBoard.get());
-    if (plat::GameObject* b = coloringBoard.get()) {
-        b->transform().setLocalScale(tempScale);
-        b->transform().setAnchoredPosition(tempVector);
+void GamePanel::MarkUnsaved() {
+    const double t = now();
+    if (!unsavedChanges_)
+        firstUnsavedAt_ = t;
+    unsavedChanges_ = true;
+    lastUnsavedAt_ = t;
+}
+
+void GamePanel::SaveNow() {
+    if (!unsavedChanges_ || captureQueued_ || !boardReady_ || !currentHistoricalObject)
+        return;
+    if (currentHistoricalObject->List_HistoricalColoring.empty()) {
+        // A record without a coloured region is never written.
+        unsavedChanges_ = false;
+        return;
     }
-    if (labels)
-        labels->setActive(true);
-    for (auto& [part, color] : tempDict)
-        if (part->Geom)
-            part->Geom->color = plat::toColorF(color);
-    RefillAllGroups();
-    if (image && gc)
-        gc->SaveHistoricalColoring(record->TextureInfoName, *image);
-    callBack();
+    captureQueued_ = static_cast<bool>(startRoutine(CaptureAndHandOver(), "CaptureAndHandOver"));
+}
+
+plat::Routine GamePanel::CaptureAndHandOver() {
+    co_await plat::endOfFrame();
+    captureQueued_ = false;
+    const std::shared_ptr<HistoricalObject> record = currentHistoricalObject;
+    GlobalControl* gc = GameControl(*this);
+    if (!record || !boardReady_ || !gc || !gc->historicalManager)
+        co_return;
+    std::optional<plat::Image> image = CaptureCleanBoard();
+    if (!image) {
+        plat::logError("GamePanel: the board of " + record->TextureInfoName +
+                       " could not be captured; the save is tried again later");
+        const double t = now();
+        firstUnsavedAt_ = t + SaveRetrySeconds - AutoSaveLatestSeconds;
+        lastUnsavedAt_ = t + SaveRetrySeconds - AutoSaveQuietSeconds;
+        co_return;
+    }
+    record->UpdateStorageTime();
+    saveTicket_ =
+        gc->historicalManager->SaveInBackground(record->TextureInfoName, record->ToJson(), std::move(*image));
+    unsavedChanges_ = false;
+}
+
+std::optional<plat::Image> GamePanel::CaptureCleanBoard() {
+    plat::GameObject* board = coloringBoard.get();
+    plat::Renderer* renderer = plat::Renderer::current();
+    if (!board || !renderer)
+        return std::nullopt;
+    plat::RectTransform& t = board->transform();
+    const plat::Vec2f scale = t.localScale();
+    const plat::Vec2f position = t.anchoredPosition();
+    t.setLocalScale({1, 1});
+    t.setAnchoredPosition({0, 0});
+
+    // Pure-vector pictures mark the selected colour's shapes grey in the meshes themselves:
+    // every uncoloured shape is drawn white for the capture and put back after it.
+    std::vector<std::pair<Part*, plat::ColorF>> changed;
+    std::set<size_t> groups;
+    if (IsPureVector() && currentTextureInfo) {
+        for (Part& part : currentTextureInfo->PartsList) {
+            if (part.isColored || !part.Geom || plat::toColor32(part.Geom->color) == opaqueWhite32)
+                continue;
+            changed.emplace_back(&part, part.Geom->color);
+            part.Geom->color = opaqueWhite;
+            groups.insert(static_cast<size_t>(part.GeomIndex / ShapesPerGroup));
+        }
+        for (size_t g : groups)
+            RefillGroup(g);
+    }
+
+    // Raster pictures show the highlight through the colouring layer's texture: the capture
+    // draws that layer from the colouring buffer alone.
+    std::shared_ptr<plat::Texture> shownColouring;
+    if (!IsPureVector() && rawImg_Coloring && coloringTexture_ &&
+        pixels_Coloring.size() == coloringTexture_->data().size()) {
+        if (!saveColouring_ || saveColouring_->width() != coloringTexture_->width() ||
+            saveColouring_->height() != coloringTexture_->height())
+            saveColouring_ =
+                std::make_shared<plat::Texture>(coloringTexture_->width(), coloringTexture_->height());
+        saveColouring_->loadRawData(pixels_Coloring);
+        saveColouring_->apply();
+        shownColouring = rawImg_Coloring->texture();
+        rawImg_Coloring->setTexture(saveColouring_);
+    }
+
+    const plat::PixelRect rect = boardRect(*board);
+    const plat::GameObject* highlight = rawImg_Prompt ? &rawImg_Prompt->gameObject() : nullptr;
+    plat::Image image;
+    const bool ok =
+        !rect.empty() && plat::renderSubtree(
+                             *renderer, *board, rect, {0, 0, 0, 255},
+                             [highlight](const plat::GameObject& o) { return &o == highlight; }, image);
+
+    if (shownColouring)
+        rawImg_Coloring->setTexture(shownColouring);
+    t.setLocalScale(scale);
+    t.setAnchoredPosition(position);
+    for (auto& [part, color] : changed)
+        part->Geom->color = color;
+    for (size_t g : groups)
+        RefillGroup(g);
+    if (!ok)
+        return std::nullopt;
+    return image;
+}
+
+void GamePanel::TickSaving() {
+    const double t = now();
+    if (saveMessageUntil_ >= 0 && t >= saveMessageUntil_) {
+        ShowSaveMessage(false);
+        saveMessageUntil_ = -1;
+    }
+    ProgressSaver* saver = saverOf(GameControl(*this));
+    if (saver && saveTicket_ != 0) {
+        const ProgressSaver::State state = saver->state(saveTicket_);
+        if (state == ProgressSaver::State::Failed) {
+            ShowSaveMessage(true);
+            saveMessageUntil_ = t + saveMessageSeconds;
+            // Try again later, or at the next fill, pause or leave, whichever comes first.
+            if (!unsavedChanges_) {
+                unsavedChanges_ = true;
+                firstUnsavedAt_ = t + SaveRetrySeconds - AutoSaveLatestSeconds;
+                lastUnsavedAt_ = t + SaveRetrySeconds - AutoSaveQuietSeconds;
+            }
+        }
+        if (ProgressSaver::ended(state) || state == ProgressSaver::State::Unknown) {
+            saver->forget(saveTicket_);
+            saveTicket_ = 0;
+        }
+    }
+    if (!AutoSaveEnabled || !unsavedChanges_ || captureQueued_ || leaving_)
+        return;
+    if (t - lastUnsavedAt_ >= AutoSaveQuietSeconds || t - firstUnsavedAt_ >= AutoSaveLatestSeconds)
+        SaveNow();
+}
+
+void GamePanel::ShowSaveMessage(bool shown) {
+    plat::GameObject* background = FindOverlay("img_SaveMessageBg");
+    if (!background)
+        return;
+    if (shown) {
+        if (plat::GameObject* label = background->findChild("text_SaveMessage"))
+            if (plat::Text* text = label->getComponent<plat::Text>()) {
+                GlobalControl* gc = GameControl(*this);
+                const std::string key = "gamepanel_text_message_savefailed";
+                text->setText(gc ? gc->GetLocalizationContent(key) : key);
+            }
+        background->setAsLastSibling();
+    }
+    background->setActive(shown);
 }
 
 void GamePanel::onApplicationQuit() {
-    if (!currentHistoricalObject || !gameObject().activeInHierarchy())
-        return;
-    if (IsPureVector())
-        startRoutine(SaveAsync([] {}), "SaveAsync");
-    else
-        startRoutine(Save([] {}), "Save");
+    SaveNow();
+}
+
+void GamePanel::onApplicationPause(bool paused) {
+    if (paused)
+        SaveNow();
 }
 
 } // namespace Tintora1

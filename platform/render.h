@@ -239,6 +239,11 @@ public:
     bool fingerprinting() const { return fingerprinting_; }
     // The sum of what was drawn (or would have been) since beginFrame.
     uint64_t fingerprint() const { return fingerprint_; }
+    // Sends drawing to an offscreen target of the output's size, cleared to a colour, until
+    // endOffscreen(); reads (readPixels) then read the target. What the frame drew on the
+    // screen stays as it is. False (logged) when the renderer cannot draw to a texture.
+    bool beginOffscreen(Color32 clear);
+    void endOffscreen();
 
     // Triangles drawn since beginFrame (for benchmarks and tests).
     int trianglesThisFrame() const { return triangles_; }
@@ -260,6 +265,8 @@ private:
     uint64_t fingerprint_ = 0;
     std::vector<Rectf> clips_;
     std::unordered_set<Texture*> textures_;
+    SDL_Texture* offscreen_ = nullptr; // kept for the next offscreen pass of the same size
+    std::vector<Rectf> screenClips_;   // the screen's clips while drawing offscreen
     std::vector<float> xy_, uv_;
     std::vector<int> colorsScratch_;
     int triangles_ = 0;

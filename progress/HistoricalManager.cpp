@@ -200,6 +200,25 @@ bool HistoricalManager::SaveHistoricalColoring(const std::string& textureInfoNam
     return true;
 }
 
+uint64_t HistoricalManager::SaveInBackground(const std::string& textureInfoName, std::string json,
+                                             plat::Image board) {
+    ProgressSaver::Save save;
+    save.textureInfoName = textureInfoName;
+    save.json = std::move(json);
+    save.board = std::move(board);
+    save.jsonFolder = JsonFolder();
+    save.jsonPath = JsonFilePath(textureInfoName);
+    save.pictureFolder = PictureFolder();
+    save.picturePath = PictureFilePath(textureInfoName);
+    return Saver().submit(std::move(save));
+}
+
+ProgressSaver& HistoricalManager::Saver() {
+    if (!saver_)
+        saver_ = std::make_unique<ProgressSaver>();
+    return *saver_;
+}
+
 void HistoricalManager::LoadHistoricalColoring(std::string textureInfoName, ImageCallBack callBack) {
     if (!callBack) {
         callBack = [](auto&&...) {};

@@ -20,6 +20,7 @@
 #include "platform/render.h"
 #include "platform/scene.h"
 #include "progress/HistoricalObject.h"
+#include "progress/ProgressSaver.h"
 
 #include <functional>
 #include <map>
@@ -69,6 +70,13 @@ public:
     // and cannot be removed.
     bool DeleteHistoricalObject(const std::string& textureInfoName);
 
+    // Hands a save of a picture over to the worker (ProgressSaver): the board as captured
+    // (full size) and the document; the image is written first, then the document. Answers
+    // the save's ticket, to be looked up in Saver().
+    uint64_t SaveInBackground(const std::string& textureInfoName, std::string json, plat::Image board);
+    // The worker, started on first use; it finishes what is queued when the store goes.
+    ProgressSaver& Saver();
+
     // 32 lower-case hex digits of the MD5 of the UTF-8 bytes.
     static std::string GetMd5String(std::string_view fullName);
 
@@ -86,6 +94,7 @@ public:
 private:
     plat::Ref<plat::Behaviour> routineHost_;
     plat::Fetcher* fetcher_;
+    std::unique_ptr<ProgressSaver> saver_;
 
     bool startRoutine(plat::Routine routine, const char* what);
 };

@@ -276,6 +276,12 @@ void AppWindow::pollEvents() {
                 SDL_free(e.drop.file);
             }
             break;
+        case SDL_APP_WILLENTERBACKGROUND:
+            engine_.applicationPause(true);
+            break;
+        case SDL_APP_DIDENTERFOREGROUND:
+            engine_.applicationPause(false);
+            break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE)
                 closeRequested_ = true;
@@ -288,6 +294,10 @@ void AppWindow::pollEvents() {
                 endPinch();
                 mouseFinger_ = false;
                 in.releaseAll();
+                // A desktop window losing focus is the nearest thing to going to the background.
+                engine_.applicationPause(true);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                engine_.applicationPause(false);
             }
             break;
         case SDL_MOUSEMOTION: {

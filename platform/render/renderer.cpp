@@ -151,6 +151,8 @@ Renderer::~Renderer() {
     std::vector<Texture*> live(textures_.begin(), textures_.end());
     for (Texture* t : live)
         t->releaseGpu();
+    if (offscreen_)
+        SDL_DestroyTexture(offscreen_);
     if (renderer_)
         SDL_DestroyRenderer(renderer_);
     if (window_)
@@ -428,6 +430,40 @@ void Renderer::boundFramesInFlight() {
         glDeleteSync_(oldest);
         fences_.erase(fences_.begin());
     }
+}
+
+bool Renderer::beginOffscreen(Color32 clear) {
+    if (SDL_GetRenderTarget(renderer_)) {
+        logError("renderer: an offscreen pass is already open");
+        return false;
+    }
+    const int w = width(), h = height();
+    int tw = 0, th = 0;
+    if (offscreen_ && (SDL_QueryTexture(offscreen_, nullptr, nullptr, &tw, &th) != 0 || tw != w || th != h)) {
+        SDL_DestroyTexture(offscreen_);
+        offscreen_ = nullptr;
+    }
+    if (!offscreen_)
+        offscreen_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_TARGET, w, h);
+    if (!offscreen_ || SDL_SetRenderTarget(renderer_, offscreen_) != 0) {
+        logError(std::string("renderer: no offscreen target: ") + SDL_GetError());
+        return false;
+    }
+    screenClips_ = std::move(clips_);
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
+    SDL_RenderClear(renderer_);
+    return true;
+}
+
+void Renderer::endOffscreen() {
+    if (!SDL_GetRenderTarget(renderer_))
+        return;
+    SDL_SetRenderTarget(renderer_, nullptr);
+    clips_ = std::move(screenClips_);
+    screenClips_.clear();
+    applyClip();
 }
 
 } // namespace plat

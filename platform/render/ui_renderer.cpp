@@ -33,6 +33,46 @@ std::vector<Canvas*> rootCanvases(const Engine& engine) {
     return out;
 }
 
+void drawTree(Renderer& renderer, GameObject& o, float alpha, int& drawn,
+              const std::function<bool(const GameObject&)>* skip) {
+    if (skip && (*skip)(o))
+        return;
+    if (!o.activeSelf() || o.isPendingDestroy())
+        return;
+    bool showOwn = true;
+    RectMask* mask = nullptr;
+    for (auto& comp : o.components()) {
+        Component* c = comp.get();
+        if (auto* g = dynamic_cast<CanvasGroup*>(c); g && g->enabled())
+            alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
+        else if (auto* m = dynamic_cast<RectMask*>(c); m && m->enabled()) {
+            mask = m;
+            if (auto* mk = dynamic_cast<Mask*>(m))
+                showOwn = mk->showMaskGraphic();
+        }
+    }
+    if (alpha <= 0)
+        return;
+    if (mask)
+        renderer.pushClip(mask->clipRect());
+    if (showOwn && !renderer.clippedAway()) {
+        UiDrawContext ctx{renderer, alpha};
+        for (auto& comp : o.components()) {
+            auto* g = dynamic_cast<UiGraphic*>(comp.get());
+            if (!g || !g->enabled() || g->isPendingDestroy())
+                continue;
+            g->draw(ctx);
+            ++drawn;
+        }
+    }
+    if (!renderer.clippedAway())
+        for (size_t i = 0; i < o.childCount(); ++i)
+            if (GameObject* ch = o.child(i))
+                drawTree(renderer, *ch, alpha, drawn, skip);
+    if (mask)
+        renderer.popClip();
+}
+
 } // namespace
 
 UiRenderer::UiRenderer(Engine& engine, Renderer& renderer) : engine_(engine), renderer_(renderer) {
@@ -73,40 +113,18 @@ void UiRenderer::drawCanvases() {
 }
 
 void UiRenderer::drawObject(GameObject& o, float alpha) {
-    if (!o.activeSelf() || o.isPendingDestroy())
-        return;
-    bool showOwn = true;
-    RectMask* mask = nullptr;
-    for (auto& comp : o.components()) {
-        Component* c = comp.get();
-        if (auto* g = dynamic_cast<CanvasGroup*>(c); g && g->enabled())
-            alpha = g->ignoreParentGroups() ? g->alpha() : alpha * g->alpha();
-        else if (auto* m = dynamic_cast<RectMask*>(c); m && m->enabled()) {
-            mask = m;
-            if (auto* mk = dynamic_cast<Mask*>(m))
-                showOwn = mk->showMaskGraphic();
-        }
-    }
-    if (alpha <= 0)
-        return;
-    if (mask)
-        renderer_.pushClip(mask->clipRect());
-    if (showOwn && !renderer_.clippedAway()) {
-        UiDrawContext ctx{renderer_, alpha};
-        for (auto& comp : o.components()) {
-            auto* g = dynamic_cast<UiGraphic*>(comp.get());
-            if (!g || !g->enabled() || g->isPendingDestroy())
-                continue;
-            g->draw(ctx);
-            ++drawn_;
-        }
-    }
-    if (!renderer_.clippedAway())
-        for (size_t i = 0; i < o.childCount(); ++i)
-            if (GameObject* ch = o.child(i))
-                drawObject(*ch, alpha);
-    if (mask)
-        renderer_.popClip();
+    drawTree(renderer_, o, alpha, drawn_, nullptr);
+}
+
+bool renderSubtree(Renderer& renderer, GameObject& root, PixelRect screen, Color32 clear,
+                   const std::function<bool(const GameObject&)>& skip, Image& out) {
+    if (!renderer.beginOffscreen(clear))
+        return false;
+    int drawn = 0;
+    drawTree(renderer, root, 1.0f, drawn, skip ? &skip : nullptr);
+    const bool ok = renderer.readPixels(screen, out);
+    renderer.endOffscreen();
+    return ok;
 }
 
 void registerUiComponents() {

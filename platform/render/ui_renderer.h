@@ -8,6 +8,8 @@
 
 #include "platform/render/ui_graphic.h"
 
+#include <functional>
+
 #include <nlohmann/json_fwd.hpp>
 
 namespace plat {
@@ -50,6 +52,15 @@ private:
 
     void drawObject(GameObject& object, float alpha);
 };
+
+// Draws one object and what lies under it, as the frame draws them (inactive objects
+// skipped, canvas groups and masks inside the subtree honoured, those above it ignored),
+// into an offscreen target cleared to `clear`, and reads the screen rectangle `screen` of
+// that drawing into `out` (RGBA, rows from the bottom). Objects for which `skip` answers
+// true are left out with their subtrees. The screen's own frame is not touched, so this
+// can run at a frame's end without showing anything. False (logged) on failure.
+bool renderSubtree(Renderer& renderer, GameObject& root, PixelRect screen, Color32 clear,
+                   const std::function<bool(const GameObject&)>& skip, Image& out);
 
 // Registers every UI component type with the ComponentRegistry under its class name
 // (Image, RawImage, Text, Button, Mask, ScrollRect, HorizontalLayoutGroup,

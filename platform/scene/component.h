@@ -14,6 +14,8 @@
 //   onDisable()      each time it stops being active-and-enabled (also before onDestroy)
 //   onDestroy()      once, when it is deleted (only if awake() ran)
 //   onApplicationQuit()  when the engine's applicationQuit() runs
+//   onApplicationPause(p)  when the app goes to the background or loses focus (true)
+//                    and when it comes back (false)
 // Routines started on a behaviour end when its object is deactivated or destroyed
 // (disabling the behaviour alone does not stop them).
 #pragma once
@@ -106,6 +108,7 @@ protected:
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onApplicationQuit() {}
+    virtual void onApplicationPause(bool /*paused*/) {}
 
 private:
     friend class Engine;

@@ -540,6 +540,19 @@ void Engine::applicationQuit() {
             EngineImpl::call(*b, &Behaviour::onApplicationQuit, "onApplicationQuit");
 }
 
+void Engine::applicationPause(bool paused) {
+    if (paused == paused_)
+        return;
+    paused_ = paused;
+    std::vector<Ref<Behaviour>> all;
+    for (Behaviour* b : impl_->updateList)
+        if (b)
+            all.emplace_back(b);
+    for (auto& r : all)
+        if (Behaviour* b = r.get())
+            b->onApplicationPause(paused);
+}
+
 float Time::deltaTime() {
     return Engine::current() ? Engine::current()->deltaTime() : 0.0f;
 }

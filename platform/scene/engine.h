@@ -141,6 +141,10 @@ public:
     // --- quitting ---
     // Calls onApplicationQuit() on every awoken behaviour (once per engine).
     void applicationQuit();
+    // Calls onApplicationPause(paused) on every awoken behaviour when the state changes:
+    // the app went to the background or lost focus (true), or came back (false).
+    void applicationPause(bool paused);
+    bool applicationPaused() const { return paused_; }
     // Asks the main loop to end (it reads quitRequested()).
     void requestQuit() { quitRequested_ = true; }
     bool quitRequested() const { return quitRequested_; }
@@ -150,6 +154,7 @@ public:
 private:
     std::unique_ptr<EngineImpl> impl_;
     bool quitRequested_ = false;
+    bool paused_ = false;
 };
 
 // The current engine's clock (zeros when no engine exists).

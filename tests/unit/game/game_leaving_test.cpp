@@ -15,9 +15,12 @@ using Tintora1::HistoricalManager;
 
 constexpr plat::Color32 white{255, 255, 255, 255};
 
+// Back, then the frames until the screen has left: it leaves once its save is written, which
+// the store's worker does in its own time.
 void pressBack(tintora::test::RenderedApp& app, GamePanel& panel) {
     app.tap(tintora::test::HeadlessApp::centreOf(*panel.gamePanelCanvas_GamePanel->findChild("btn_GoBack")));
     app.step(2);
+    app.stepUntil([&] { return !panel.IsOnTop(); });
 }
 
 // Every pixel of a box of the image (image pixels, rows from the bottom) is near `want`;

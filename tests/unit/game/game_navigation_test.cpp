@@ -294,7 +294,8 @@ TEST_F(NavigationTest, FinishedPictureSavesAndLeavesWithThePictureStillSelected)
     EXPECT_GE(effectFrames, 178);
     EXPECT_LE(effectFrames, 183);
     EXPECT_FALSE(particles->isPlaying());
-    ASSERT_TRUE(app().stepUntil([&] { return gc().uIManager->TopPanel() != panel; }, 10));
+    // The screen leaves once the store's worker has written the save.
+    ASSERT_TRUE(app().stepUntil([&] { return gc().uIManager->TopPanel() != panel; }));
     EXPECT_EQ(gc().GetSelectedTextureInfo(), pic.info) << "handed on to the completed screen";
     ASSERT_TRUE(gc().GetSelectedHistoricalObject());
     EXPECT_EQ(gc().GetSelectedHistoricalObject()->ColoringProgress, std::optional<std::string>("100%"));

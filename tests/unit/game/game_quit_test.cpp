@@ -1,7 +1,8 @@
 // Quitting the program while a picture is open: a termination signal ends the run through
-// the quit path, which saves the progress document and, in the frame the program still
-// renders, the coloured image. On a real X server, a window manager destroying the window
-// (xdotool windowclose) takes the same path.
+// the quit path, which captures the board in the frame the program still renders and waits
+// for the progress document and the coloured image to be written before the process ends.
+// On a real X server, a window manager destroying the window (xdotool windowclose) takes the
+// same path.
 #include <gtest/gtest.h>
 
 #include "platform/png.h"
@@ -85,7 +86,6 @@ TEST_P(QuitSignalTest, SignalWhileTheScriptWaitsSavesThePicture) {
     while (answers < commands && std::fgets(buf, sizeof buf, out))
         ++answers;
     ASSERT_EQ(answers, commands) << "the program ended early";
-    EXPECT_TRUE(filesUnder(dir / "data" / "Historical").empty()) << "nothing is saved before the quit";
 
     kill(pid, GetParam());
     // A program that ignores the signal would keep the test waiting for ever: after a
@@ -218,7 +218,6 @@ TEST(WindowClose, AWindowManagerDestroyingTheWindowSavesThePictureAndEndsCleanly
     while (answers < commands && std::fgets(buf, sizeof buf, out))
         ++answers;
     ASSERT_EQ(answers, commands) << "the program ended early";
-    EXPECT_TRUE(filesUnder(dir / "data" / "Historical").empty()) << "nothing is saved before the close";
 
     // The game's window by its title: SDL keeps other, unseen windows of the same process.
     const std::string close =

@@ -14,6 +14,7 @@ const Color32 kRed{255, 0, 0, 255}, kGreen{0, 255, 0, 255}, kBlue{0, 0, 255, 255
     kBlack{0, 0, 0, 255};
 
 class RendererDraw : public rendertest::RendererTest {};
+class RendererOffscreen : public rendertest::RendererTest {};
 
 TEST_F(RendererDraw, HeadlessTargetIsHardwareStyleAndSized) {
     EXPECT_EQ(r().width(), kSize);
@@ -230,6 +231,34 @@ TEST_F(RendererDraw, PresentKeepsAtMostOneEarlierFrameDrawing) {
     r().beginFrame({0, 0, 0, 255});
     r().drawQuad(Affine2::identity(), {0, 0, 20, 20}, kGreen, nullptr);
     EXPECT_TRUE(near(r().readPixel(5, 5), kGreen));
+}
+
+} // namespace
+
+namespace {
+
+// An offscreen pass (the saved board image is drawn this way at a frame's end) reads its own
+// drawing, starts without the screen's clip and leaves the screen's frame and clip as they were.
+TEST_F(RendererOffscreen, DrawsApartFromTheScreenAndPutsItsClipBack) {
+    r().drawQuad(Affine2::identity(), {0, 0, 200, 200}, kRed, nullptr);
+    r().pushClip({0, 0, 100, 100});
+    ASSERT_TRUE(r().beginOffscreen({255, 255, 255, 255}));
+    EXPECT_EQ(r().currentClip(), (Rectf{0, 0, 200, 200})) << "the screen's clip does not apply";
+    EXPECT_FALSE(r().beginOffscreen({0, 0, 0, 255})) << "one pass at a time";
+    r().drawQuad(Affine2::identity(), {150, 150, 50, 50}, {0, 0, 255, 128}, nullptr);
+    EXPECT_TRUE(near(r().readPixel(175, 175), {127, 127, 255, 255}, 3)) << "blended over the clear colour";
+    EXPECT_TRUE(near(r().readPixel(20, 20), kWhite));
+    Image corner;
+    ASSERT_TRUE(r().readPixels({140, 140, 20, 20}, corner));
+    EXPECT_TRUE(near({corner.pixels[0], corner.pixels[1], corner.pixels[2], corner.pixels[3]}, kWhite))
+        << "rows from the bottom: the first pixel is the rectangle's bottom-left";
+    r().endOffscreen();
+    EXPECT_EQ(r().currentClip(), (Rectf{0, 0, 100, 100}));
+    EXPECT_TRUE(near(r().readPixel(175, 175), kRed)) << "the screen's frame is untouched";
+    r().drawQuad(Affine2::identity(), {0, 0, 200, 200}, kGreen, nullptr);
+    r().popClip();
+    EXPECT_TRUE(near(r().readPixel(50, 50), kGreen));
+    EXPECT_TRUE(near(r().readPixel(150, 150), kRed)) << "the screen's clip holds again";
 }
 
 } // namespace
