@@ -2,6 +2,7 @@
 // recommendation list merged into the album map, and the tiles' layout positions.
 #include "model/JsonParserManager.h"
 
+#include "app/AppPrefs.h"
 #include "app/GlobalControl.h"
 #include "content/ObjectsFullName.h"
 #include "platform/json.h"
@@ -170,6 +171,8 @@ bool JsonParserManager::ParseImagesData(std::string_view json, Album& album, std
     const bool featured = album.albumName == Album::featuredName;
     const bool recommended = album.albumName == Album::recommendedName;
     TextureItemFactory* factory = tileFactory().get();
+    // Each new tile stores its picture's first-seen date: one store write for the list, not one per name.
+    plat::Prefs::Batch prefsWrites(AppPrefs());
 
     std::string stopped;
     if (!featured && !recommended) {
@@ -258,6 +261,7 @@ bool JsonParserManager::ParseRecommenData(std::string_view json, AlbumDict& dict
     TextureItemFactory* factory = tileFactory().get();
     if (!factory)
         return fail(op, "no tile factory is installed; nothing merged", error);
+    plat::Prefs::Batch prefsWrites(AppPrefs());
 
     nlohmann::json document;
     const nlohmann::json* entries = nullptr;
