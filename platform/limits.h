@@ -33,10 +33,10 @@ inline constexpr size_t dateFileBytes = 4 * KiB;   // ClearCacheDate.txt; real: 
 // Entry counts.
 inline constexpr size_t albums = 1000;             // albums in the catalogue; real: 9
 inline constexpr size_t picturesPerList = 5000;    // pictures in one list; real: under 20
-inline constexpr size_t regions = 20000;           // regions of one picture; real: 1,900
+inline constexpr size_t regions = 20000;           // regions of one picture; real: 200
 inline constexpr size_t pointsPerRegion = 1 << 20; // mask pixels of one region (the whole canvas)
 inline constexpr size_t shapes = 20000;            // SVG shapes; real: 211
-inline constexpr size_t pathCommands = 200000;     // commands in one SVG document; real: 20,000
+inline constexpr size_t pathCommands = 200000;     // commands in one SVG document; real: under 20,000
 inline constexpr int useDepth = 16;                // nested SVG <use> references
 
 // Pixels. Every picture lives on a 1024 x 1024 canvas; no content image needs more.
