@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "reference cycle"},
         HostileCase{"useOfOwnAncestor", wrap("<g id='a'><rect width='1' height='1'/><use href='#a'/></g>"),
                     "own ancestor"},
-        HostileCase{"useBomb", useBomb(9), "more than 200000 elements"},
+        HostileCase{"useBomb", useBomb(9), "more than 20000 shapes"},
         HostileCase{"tooManyElements", wrap(repeat("<g/>", 210000)), "more than 200000 elements"}),
     [](const auto& info) { return std::string(info.param.name); });
 
