@@ -68,6 +68,7 @@ private:
     // Reads one store file into values_; false with the reason when it is unusable.
     bool loadFile(const std::string& file, std::string& why);
     bool changed();
+    std::string storeText() const;
 
     std::string path_;
     int batchDepth_ = 0;

@@ -35,6 +35,12 @@ void Prefs::load() {
         }
         why = "missing";
     } else if (loadFile(path_, why)) {
+        // A store from before the copy was kept (or whose copy was lost) gets one now, not
+        // only at its next change.
+        std::string error;
+        if (!fs::fileExists(backupPath()) && !fs::writeText(backupPath(), storeText(), error)) {
+            logWarning("preference store's last good copy not written: " + error);
+        }
         return;
     } else {
         values_.clear();
@@ -145,16 +151,7 @@ Prefs::Batch::~Batch() {
 }
 
 bool Prefs::save() {
-    nlohmann::json document = nlohmann::json::object();
-    for (const auto& [key, value] : values_) {
-        if (std::holds_alternative<int32_t>(value)) {
-            document[key] = std::get<int32_t>(value);
-        } else {
-            document[key] = std::get<std::string>(value);
-        }
-    }
-    // Invalid UTF-8 in a value is replaced rather than thrown, so a save always writes.
-    const std::string text = document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    const std::string text = storeText();
     std::string error;
     if (!fs::writeText(path_, text, error)) {
         logError("preference store not saved: " + error);
@@ -167,6 +164,19 @@ bool Prefs::save() {
         logWarning("preference store's last good copy not written: " + error);
     }
     return true;
+}
+
+std::string Prefs::storeText() const {
+    nlohmann::json document = nlohmann::json::object();
+    for (const auto& [key, value] : values_) {
+        if (std::holds_alternative<int32_t>(value)) {
+            document[key] = std::get<int32_t>(value);
+        } else {
+            document[key] = std::get<std::string>(value);
+        }
+    }
+    // Invalid UTF-8 in a value is replaced rather than thrown, so a save always writes.
+    return document.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 Prefs& appPrefs() {

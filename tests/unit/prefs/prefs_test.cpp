@@ -189,6 +189,17 @@ TEST_F(PrefsStore, DamagedStoreFallsBackToTheLastGoodCopy) {
     }
 }
 
+TEST_F(PrefsStore, AStoreWithoutACopyGetsOneWhenOpened) {
+    // A store from before the copy was kept: damage before its next change must not lose it.
+    writeRaw(R"({"privacy":1,"HelpShow":1,"ApplicationFirstLaunchDate":"2026-01-02 03:04:05",)"
+             R"("unlocked_images":"cat01,dog02"})");
+    { plat::Prefs opened(path_); }
+    EXPECT_TRUE(stdfs::exists(path_ + ".bak"));
+    writeRaw("{\"privacy\":");
+    plat::Prefs prefs(path_);
+    expectSettings(prefs, "damaged before any change");
+}
+
 TEST_F(PrefsStore, StoreLostBesideItsCopyIsRestored) {
     writeSettings(path_);
     stdfs::remove(path_);
