@@ -376,9 +376,8 @@ bool ResourceLoaderManager::Start(plat::Routine routine, const char* what) {
 }
 
 void ResourceLoaderManager::LoadServerAlbumData(std::string path, TextCallBack callBack) {
-    Start(
-        plainFetch(fetcher_, std::move(path), "LoadServerAlbumData", kind::pictureList, std::move(callBack)),
-        "LoadServerAlbumData");
+    Start(plainFetch(fetcher_, std::move(path), "LoadServerAlbumData", kind::catalogue, std::move(callBack)),
+          "LoadServerAlbumData");
 }
 
 void ResourceLoaderManager::LoadServerTextureItem(std::string path, Album* album,

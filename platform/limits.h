@@ -31,19 +31,21 @@ inline constexpr size_t recordBytes = 4 * MiB;     // one saved-progress documen
 inline constexpr size_t dateFileBytes = 4 * KiB;   // ClearCacheDate.txt; real: 19 bytes
 
 // Entry counts.
-inline constexpr size_t albums = 1000;             // albums in the catalogue; real: 9
-inline constexpr size_t picturesPerList = 5000;    // pictures in one list; real: under 20
-inline constexpr size_t regions = 20000;           // regions of one picture; real: 200
-inline constexpr size_t pointsPerRegion = 1 << 20; // mask pixels of one region (the whole canvas)
-inline constexpr size_t shapes = 20000;            // SVG shapes; real: 211
-inline constexpr size_t pathCommands = 200000;     // commands in one SVG document; real: under 20,000
-inline constexpr int useDepth = 16;                // nested SVG <use> references
+inline constexpr size_t albums = 1000;          // albums in the catalogue; real: 9
+inline constexpr size_t picturesPerList = 5000; // pictures in one list; real: under 20
+// Regions of one picture; real: 200. A region's mask lies in its box on the canvas, which
+// bounds its points.
+inline constexpr size_t regions = 20000;
+inline constexpr size_t shapes = 20000;        // SVG shapes; real: 211
+inline constexpr size_t pathCommands = 200000; // commands in one SVG document; real: under 20,000
+inline constexpr int useDepth = 16;            // nested SVG <use> references
 
 // Pixels. Every picture lives on a 1024 x 1024 canvas; no content image needs more.
 inline constexpr int pictureSide = 1024;         // line drawings and recolour maps
 inline constexpr int finishedPictureSide = 2048; // finished-picture images (shown, saved, shared)
 
-// Geometry: coordinates and radii must be finite and within this many canvas sizes of it.
+// Geometry: SVG coordinates, radii and stroke widths must be finite and within this many
+// drawing sizes of the drawing's centre.
 inline constexpr double coordinateSpan = 16.0;
 
 // Downloads: besides curl's low-speed limit (below 1 byte/s for the stall time), no
