@@ -3,8 +3,10 @@
 #include "content/ContentAddress.h"
 #include "content/ResourceLoaderManager.h"
 #include "platform/fs.h"
+#include "platform/limits.h"
 #include "platform/log.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace Tintora1 {
@@ -15,7 +17,9 @@ plat::Routine ClearCache(PrefsManager* prefs, plat::Fetcher* fetcher, std::strin
         co_return;
     }
     const std::string address = ContentAddress::ClearCacheDate(packageId);
-    std::shared_ptr<plat::FetchRequest> request = fetcher->get(address);
+    plat::FetchOptions options;
+    options.maxBodyBytes = std::min(plat::limits::dateFileBytes, fetcher->limits().maxBodyBytes);
+    std::shared_ptr<plat::FetchRequest> request = fetcher->get(address, options);
     // A named wait: GCC 12 can free a temporary awaiter built inside the co_await operand.
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
     co_await fetched;

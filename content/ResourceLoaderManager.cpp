@@ -2,9 +2,12 @@
 
 #include "platform/codec.h"
 #include "platform/fs.h"
+#include "platform/json.h"
+#include "platform/limits.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Tintora1 {
@@ -20,21 +23,49 @@ constexpr const char* notBuiltIn = "not built in";
 const std::vector<uint8_t> noBytes;
 const std::string noText;
 
-// Cache files are read through the fetch facility too, so a slow disk never stalls a frame.
-std::shared_ptr<plat::FetchRequest> readCacheFile(plat::Fetcher* fetcher, const std::string& cacheFile,
-                                                  bool decodeImage = false) {
+// What one kind of content may be (platform/limits.h): its body size and, for an image,
+// its side; an archive's body is the zip, its document the unzipped first entry.
+struct Kind {
+    size_t maxBodyBytes;
+    bool decodeImage = false;
+    int maxImageSide = plat::maxPngSide;
+    size_t maxDocumentBytes = 0; // archives only
+};
+namespace kind {
+constexpr Kind catalogue{plat::limits::catalogueBytes};
+constexpr Kind pictureList{plat::limits::pictureListBytes};
+constexpr Kind adsConfig{plat::limits::adsConfigBytes};
+constexpr Kind finishedPicture{plat::limits::pngBytes, true, plat::limits::finishedPictureSide};
+constexpr Kind pictureImage{plat::limits::pngBytes, true,
+                            plat::limits::pictureSide}; // line drawing, recolour map
+constexpr Kind textureInfo{plat::limits::archiveBytes, false, 0, plat::limits::textureInfoBytes};
+constexpr Kind regionArray{plat::limits::archiveBytes, false, 0, plat::limits::regionArrayBytes};
+constexpr Kind svg{plat::limits::archiveBytes, false, 0, plat::limits::svgBytes};
+} // namespace kind
+
+// The kind's limits, never above the fetcher's own ceiling.
+plat::FetchOptions optionsFor(const plat::Fetcher& fetcher, const Kind& k, size_t maxBytes) {
     plat::FetchOptions options;
-    options.decodeImage = decodeImage;
-    return fetcher->get("file://" + cacheFile, options);
+    options.maxBodyBytes = std::min(maxBytes, fetcher.limits().maxBodyBytes);
+    options.decodeImage = k.decodeImage;
+    options.maxImageSide = k.decodeImage ? k.maxImageSide : plat::maxPngSide;
+    return options;
+}
+
+// Cache files are read through the fetch facility too, so a slow disk never stalls a frame.
+// They hold an archive's document (so its size limit) or an image's PNG bytes.
+std::shared_ptr<plat::FetchRequest> readCacheFile(plat::Fetcher* fetcher, const std::string& cacheFile,
+                                                  const Kind& k) {
+    return fetcher->get("file://" + cacheFile,
+                        optionsFor(*fetcher, k, k.maxDocumentBytes ? k.maxDocumentBytes : k.maxBodyBytes));
 }
 
 // Images are decoded on the fetch thread: a body that is no whole PNG (cut short, an error
-// page) fails there, so it is never taken for the picture or cached.
+// page) or larger than its kind's canvas fails there, so it is never taken for the picture
+// or cached.
 std::shared_ptr<plat::FetchRequest> download(plat::Fetcher* fetcher, const std::string& address,
-                                             bool decodeImage = false) {
-    plat::FetchOptions options;
-    options.decodeImage = decodeImage;
-    return fetcher->get(address, options);
+                                             const Kind& k) {
+    return fetcher->get(address, optionsFor(*fetcher, k, k.maxBodyBytes));
 }
 
 // The caller logs and abandons its action; this line names the address it cannot know.
@@ -64,6 +95,32 @@ void writeCache(const std::string& address, std::string_view text) {
     writeCache(address, std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
 }
 
+enum class DocumentKind { Json, Svg };
+
+// A document checked before it is cached or taken from the cache: well-formed JSON (an
+// object or array) or an SVG root element, so a server's broken copy never stays cached.
+bool usableDocument(std::string_view text, DocumentKind k, std::string& why) {
+    if (k == DocumentKind::Json) {
+        if (!nlohmann::json::accept(text)) {
+            why = "the document is not valid JSON";
+            return false;
+        }
+        return true;
+    }
+    if (text.find("<svg") == std::string_view::npos) {
+        why = "the document is no SVG drawing";
+        return false;
+    }
+    return true;
+}
+
+// A cache file that cannot be used is removed and the content fetched again.
+void dropBrokenCache(const char* what, const std::string& address, const std::string& why) {
+    plat::logWarning(std::string("ResourceLoaderManager::") + what + " " + address +
+                     ": cached copy unusable (" + why + "); removed, downloading again");
+    ResourceLoaderManager::DropCached(address);
+}
+
 // Takes the decoded pixels over from the request: a 1024² line drawing is not copied again.
 std::shared_ptr<plat::Texture> textureOf(plat::FetchRequest& request) {
     return request.ok() ? plat::Texture::fromImage(request.takeImage()) : nullptr;
@@ -72,14 +129,14 @@ std::shared_ptr<plat::Texture> textureOf(plat::FetchRequest& request) {
 // Waits below are named locals: GCC 12 can free a temporary awaiter (and the request it
 // holds) too early when it is built inside the co_await operand.
 
-plat::Routine plainFetch(plat::Fetcher* fetcher, std::string path, const char* what,
+plat::Routine plainFetch(plat::Fetcher* fetcher, std::string path, const char* what, Kind k,
                          ResourceLoaderManager::TextCallBack callBack) {
     co_await plat::nextFrame();
     if (path.empty()) {
         callBack(emptyAddress, noText);
         co_return;
     }
-    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path);
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path, k);
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
     co_await fetched;
     logIfFailed(*request, what, path);
@@ -93,7 +150,7 @@ plat::Routine albumFetch(plat::Fetcher* fetcher, std::string path, Album* album,
         callBack(emptyAddress, noText, album);
         co_return;
     }
-    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path);
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path, kind::pictureList);
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
     co_await fetched;
     logIfFailed(*request, "LoadServerTextureItem", path);
@@ -107,7 +164,7 @@ plat::Routine completeTextureFetch(plat::Fetcher* fetcher, std::string path,
         callBack(emptyAddress, nullptr);
         co_return;
     }
-    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path, true);
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path, kind::finishedPicture);
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
     co_await fetched;
     logIfFailed(*request, "ServerLoadCompleteTexture", path);
@@ -131,14 +188,17 @@ plat::Routine textureInfo(plat::Fetcher* fetcher, std::string path_local, std::s
     const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path_Server);
     co_await plat::nextFrame();
     if (plat::fs::fileExists(cacheFile)) {
-        std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile);
+        std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile, kind::textureInfo);
         plat::WaitAwaiter read = plat::waitForFetch(cached);
         co_await read;
-        logIfFailed(*cached, "LoadTextureInfo", cacheFile);
-        callBack(cached->error(), cached->text());
-        co_return;
+        std::string why;
+        if (cached->ok() && usableDocument(cached->text(), DocumentKind::Json, why)) {
+            callBack(noText, cached->text());
+            co_return;
+        }
+        dropBrokenCache("LoadTextureInfo", path_Server, cached->ok() ? why : cached->error());
     }
-    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_Server);
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_Server, kind::textureInfo);
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
     co_await fetched;
     if (logIfFailed(*request, "LoadTextureInfo", path_Server)) {
@@ -146,7 +206,9 @@ plat::Routine textureInfo(plat::Fetcher* fetcher, std::string path_local, std::s
         co_return;
     }
     std::string document, error;
-    if (!ResourceLoaderManager::ExtractArchive(request->bytes(), document, error)) {
+    if (!ResourceLoaderManager::ExtractArchive(request->bytes(), document, error,
+                                               kind::textureInfo.maxDocumentBytes) ||
+        !usableDocument(document, DocumentKind::Json, error)) {
         logFailure("LoadTextureInfo", path_Server, error);
         callBack(error, request->text());
         co_return;
@@ -169,18 +231,24 @@ plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_jso
             callBack(emptyAddress, noText, noText, noBytes);
             co_return;
         }
+        const Kind& k = part == 0 ? kind::regionArray : kind::svg;
+        const DocumentKind documentKind = part == 0 ? DocumentKind::Json : DocumentKind::Svg;
         const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path);
+        bool fromCache = false;
         if (plat::fs::fileExists(cacheFile)) {
-            std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile);
+            std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile, k);
             plat::WaitAwaiter read = plat::waitForFetch(cached);
             co_await read;
-            if (logIfFailed(*cached, what, cacheFile)) {
-                callBack(cached->error(), noText, noText, noBytes);
-                co_return;
+            std::string why;
+            if (cached->ok() && usableDocument(cached->text(), documentKind, why)) {
+                documents[part] = cached->text();
+                fromCache = true;
+            } else {
+                dropBrokenCache(what, path, cached->ok() ? why : cached->error());
             }
-            documents[part] = cached->text();
-        } else {
-            std::shared_ptr<plat::FetchRequest> request = download(fetcher, path);
+        }
+        if (!fromCache) {
+            std::shared_ptr<plat::FetchRequest> request = download(fetcher, path, k);
             plat::WaitAwaiter fetched = plat::waitForFetch(request);
             co_await fetched;
             if (logIfFailed(*request, what, path)) {
@@ -188,7 +256,9 @@ plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_jso
                 co_return;
             }
             std::string error;
-            if (!ResourceLoaderManager::ExtractArchive(request->bytes(), documents[part], error)) {
+            if (!ResourceLoaderManager::ExtractArchive(request->bytes(), documents[part], error,
+                                                       k.maxDocumentBytes) ||
+                !usableDocument(documents[part], documentKind, error)) {
                 logFailure(what, path, error);
                 callBack(error, noText, noText, noBytes);
                 co_return;
@@ -205,21 +275,21 @@ plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_jso
     }
     const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path_recolor);
     if (plat::fs::fileExists(cacheFile)) {
-        std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile);
+        // Decoded on the fetch thread to prove the cached map whole and within the canvas.
+        std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile, kind::pictureImage);
         plat::WaitAwaiter read = plat::waitForFetch(cached);
         co_await read;
-        if (logIfFailed(*cached, what, cacheFile)) {
-            callBack(cached->error(), noText, noText, noBytes);
+        if (cached->ok()) {
+            const std::span<const uint8_t> bytes = cached->bytes();
+            callBack(noText, documents[0], documents[1], std::vector<uint8_t>(bytes.begin(), bytes.end()));
             co_return;
         }
-        const std::span<const uint8_t> bytes = cached->bytes();
-        callBack(noText, documents[0], documents[1], std::vector<uint8_t>(bytes.begin(), bytes.end()));
-        co_return;
+        dropBrokenCache(what, path_recolor, cached->error());
     }
     // Decoded once on the fetch thread only to prove it whole: a map cut short (or a portal's
     // page answered with 200) would otherwise pass for the picture and stay cached until the
     // next cache expiry.
-    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_recolor, true);
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_recolor, kind::pictureImage);
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
     co_await fetched;
     if (logIfFailed(*request, what, path_recolor)) {
@@ -264,14 +334,16 @@ plat::Routine lineDraft(plat::Fetcher* fetcher, std::string path_local, std::str
     const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path_Server);
     co_await plat::nextFrame();
     if (plat::fs::fileExists(cacheFile)) {
-        std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile, true);
+        std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile, kind::pictureImage);
         plat::WaitAwaiter read = plat::waitForFetch(cached);
         co_await read;
-        logIfFailed(*cached, "LoadLineDarft", cacheFile);
-        callBack(cached->error(), textureOf(*cached));
-        co_return;
+        if (cached->ok()) {
+            callBack(noText, textureOf(*cached));
+            co_return;
+        }
+        dropBrokenCache("LoadLineDarft", path_Server, cached->error());
     }
-    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_Server, true);
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_Server, kind::pictureImage);
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
     co_await fetched;
     if (logIfFailed(*request, "LoadLineDarft", path_Server)) {
@@ -304,7 +376,7 @@ bool ResourceLoaderManager::Start(plat::Routine routine, const char* what) {
 }
 
 void ResourceLoaderManager::LoadServerAlbumData(std::string path, TextCallBack callBack) {
-    Start(plainFetch(fetcher_, std::move(path), "LoadServerAlbumData", std::move(callBack)),
+    Start(plainFetch(fetcher_, std::move(path), "LoadServerAlbumData", kind::catalogue, std::move(callBack)),
           "LoadServerAlbumData");
 }
 
@@ -314,7 +386,8 @@ void ResourceLoaderManager::LoadServerTextureItem(std::string path, Album* album
 }
 
 void ResourceLoaderManager::LoadAdsState(std::string path, TextCallBack callBack) {
-    Start(plainFetch(fetcher_, std::move(path), "LoadAdsState", std::move(callBack)), "LoadAdsState");
+    Start(plainFetch(fetcher_, std::move(path), "LoadAdsState", kind::adsConfig, std::move(callBack)),
+          "LoadAdsState");
 }
 
 void ResourceLoaderManager::ServerLoadCompleteTexture(std::string path, TextureCallBack callBack) {
@@ -359,9 +432,17 @@ std::string ResourceLoaderManager::CacheFilePath(std::string_view address) {
     return CacheFolder() + GetMd5String(address);
 }
 
+void ResourceLoaderManager::DropCached(std::string_view address) {
+    std::string error;
+    const std::string file = CacheFilePath(address);
+    if (plat::fs::fileExists(file) && !plat::fs::deleteFile(file, error))
+        plat::logWarning("ResourceLoaderManager: cached copy of " + std::string(address) +
+                         " not removed: " + error);
+}
+
 bool ResourceLoaderManager::ExtractArchive(std::span<const uint8_t> archive, std::string& text,
-                                           std::string& error) {
-    plat::ZipEntry entry = plat::readFirstZipEntry(archive);
+                                           std::string& error, size_t maxBytes) {
+    plat::ZipEntry entry = plat::readFirstZipEntry(archive, maxBytes);
     switch (entry.status) {
     case plat::ZipStatus::Ok:
         if (entry.bytes.empty()) {

@@ -11,7 +11,10 @@
 // as a warning naming the address ("ResourceLoaderManager::LoadTextureInfo ADDRESS: ERROR");
 // the caller logs its own line and abandons its action. A failed download never reaches
 // the cache: images (line drawings, finished pictures, recolour maps) must decode as PNG
-// and archives must extract before anything is written.
+// within their canvas and archives must extract to a well-formed document (JSON, or an
+// SVG drawing) before anything is written. A cached copy that no longer passes the same
+// check is removed (logged) and downloaded again. Every kind has its size limits
+// (platform/limits.h): body, unzipped document and image side.
 //
 // Picture data is cached under R + "/Cache/" (R the data directory), one file per server
 // address, named by the MD5 of the address exactly as requested: texture-info and SVG
@@ -29,6 +32,7 @@
 #pragma once
 
 #include "app/BaseManager.h"
+#include "platform/codec.h"
 #include "platform/http.h"
 #include "platform/render.h"
 #include "platform/scene.h"
@@ -100,8 +104,14 @@ public:
     // The cache file of a server address: CacheFolder() + GetMd5String(address).
     static std::string CacheFilePath(std::string_view address);
 
-    // The first entry of a zip archive as text; false with one of the unzip error texts above.
-    static bool ExtractArchive(std::span<const uint8_t> archive, std::string& text, std::string& error);
+    // The first entry of a zip archive as text, at most maxBytes; false with one of the unzip
+    // error texts above.
+    static bool ExtractArchive(std::span<const uint8_t> archive, std::string& text, std::string& error,
+                               size_t maxBytes = plat::maxZipEntryBytes);
+
+    // Removes the cached copy of a server address (a document that turned out unreadable),
+    // so the next load downloads it again.
+    static void DropCached(std::string_view address);
 
 private:
     bool Start(plat::Routine routine, const char* what);

@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!scene) {
         return 0;
     }
-    const auto geometry = plat::tessellateSvg(*scene);
+    // Binding needs the shapes, not fine curves: a coarse tessellation takes the same paths
+    // through the binding several times faster (the SVG harness covers the fine one).
+    const auto geometry = plat::tessellateSvg(*scene, {.stepDistance = 0, .samplingStepSize = 1.0f});
     if (!geometry) {
         return 0;
     }

@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "app/GlobalControl.h"
 #include "gallery/LoadingItem.h"
@@ -321,24 +323,34 @@ void GamePanel::RestoreProgress() {
     std::vector<int32_t>& history = currentHistoricalObject->List_HistoricalColoring;
     if (history.empty())
         return;
-    std::vector<int32_t> unknown;
-    for (int32_t id : history)
-        if (!info.ContainsPartId(id))
-            unknown.push_back(id);
-    if (!unknown.empty()) {
-        plat::logWarning("历史记录与当前textureinfo存在不匹配");
-        for (int32_t id : unknown) {
-            auto it = std::find(history.begin(), history.end(), id);
-            if (it != history.end())
-                history.erase(it);
-        }
-    }
+    // One pass, looked up by id: a record of 20,000 regions is restored in linear time. An id
+    // the picture does not have, or one listed twice (a damaged record), is dropped, so the
+    // progress can never pass 100 %.
+    std::unordered_map<int32_t, Part*> byId;
+    byId.reserve(info.PartsList.size());
+    for (Part& part : info.PartsList)
+        byId.emplace(part.PartId, &part);
+    std::unordered_set<int32_t> seen;
+    seen.reserve(history.size());
+    std::vector<int32_t> kept;
+    kept.reserve(history.size());
+    size_t unknown = 0, repeated = 0;
     for (int32_t id : history) {
-        auto found = std::find_if(info.PartsList.begin(), info.PartsList.end(),
-                                  [id](const Part& p) { return p.PartId == id; });
-        if (found == info.PartsList.end())
-            continue;
-        Part& part = *found;
+        if (!byId.contains(id))
+            ++unknown;
+        else if (!seen.insert(id).second)
+            ++repeated;
+        else
+            kept.push_back(id);
+    }
+    if (unknown > 0)
+        plat::logWarning("历史记录与当前textureinfo存在不匹配");
+    if (unknown > 0 || repeated > 0)
+        plat::logWarning("GamePanel: the record of " + info.Name + " lists " + std::to_string(unknown) +
+                         " unknown and " + std::to_string(repeated) + " repeated regions; dropped");
+    history = std::move(kept);
+    for (int32_t id : history) {
+        Part& part = *byId.at(id);
         if (info.IsPureVector) {
             if (part.Geom)
                 part.Geom->color = plat::toColorF(part.PartColor);

@@ -2,11 +2,15 @@
 // recommendation list merged into the album map, and the tiles' layout positions.
 #include "model/JsonParserManager.h"
 
+#include "app/AppPrefs.h"
 #include "app/GlobalControl.h"
 #include "content/ObjectsFullName.h"
 #include "platform/json.h"
+#include "platform/limits.h"
 #include "platform/log.h"
 
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -96,6 +100,13 @@ bool readPictureFlags(const nlohmann::json& entry, bool readIsLoad, PictureEntry
     return !readIsLoad || optionalFlag(entry, "isLoad", out.isLoad, why);
 }
 
+// A document past its entry limit is refused whole, before any tile is made; the gallery keeps
+// what it had.
+std::string tooMany(size_t count, const char* what, size_t limit) {
+    return std::to_string(count) + " " + what + ", more than the limit of " + std::to_string(limit) +
+           "; nothing merged";
+}
+
 std::string entryLabel(const char* key, size_t index) {
     return std::string(key) + "[" + std::to_string(index) + "]";
 }
@@ -130,6 +141,8 @@ bool JsonParserManager::ParseAlbumData(std::string_view json, AlbumDict& dict_Al
     std::string why;
     if (!documentArray(json, "AlbumCategory", document, entries, why))
         return fail(op, why, error);
+    if (entries->size() > plat::limits::albums)
+        return fail(op, tooMany(entries->size(), "albums", plat::limits::albums), error);
     for (size_t i = 0; i < entries->size(); ++i) {
         const nlohmann::json& entry = (*entries)[i];
         std::string name, folder;
@@ -170,6 +183,8 @@ bool JsonParserManager::ParseImagesData(std::string_view json, Album& album, std
     const bool featured = album.albumName == Album::featuredName;
     const bool recommended = album.albumName == Album::recommendedName;
     TextureItemFactory* factory = tileFactory().get();
+    // Each new tile stores its picture's first-seen date: one store write for the list, not one per name.
+    plat::Prefs::Batch prefsWrites(AppPrefs());
 
     std::string stopped;
     if (!featured && !recommended) {
@@ -180,6 +195,8 @@ bool JsonParserManager::ParseImagesData(std::string_view json, Album& album, std
         std::string why;
         if (!documentArray(json, "TextureItems", document, entries, why))
             return fail(op, why, error);
+        if (entries->size() > plat::limits::picturesPerList)
+            return fail(op, tooMany(entries->size(), "pictures", plat::limits::picturesPerList), error);
         for (size_t i = 0; i < entries->size() && stopped.empty(); ++i) {
             const nlohmann::json& entry = (*entries)[i];
             PictureEntry e;
@@ -258,12 +275,15 @@ bool JsonParserManager::ParseRecommenData(std::string_view json, AlbumDict& dict
     TextureItemFactory* factory = tileFactory().get();
     if (!factory)
         return fail(op, "no tile factory is installed; nothing merged", error);
+    plat::Prefs::Batch prefsWrites(AppPrefs());
 
     nlohmann::json document;
     const nlohmann::json* entries = nullptr;
     std::string why;
     if (!documentArray(json, "TextureItems", document, entries, why))
         return fail(op, why, error);
+    if (entries->size() > plat::limits::picturesPerList)
+        return fail(op, tooMany(entries->size(), "pictures", plat::limits::picturesPerList), error);
     // The list only selects pictures and gives their flags; entries after a faulty one are not used.
     std::vector<PictureEntry> list;
     std::string stopped;
@@ -277,13 +297,21 @@ bool JsonParserManager::ParseRecommenData(std::string_view json, AlbumDict& dict
         list.push_back(std::move(e));
     }
 
+    // Every picture of every album is looked up by name, so the work is linear in the pictures.
+    std::unordered_map<std::string_view, std::vector<const PictureEntry*>> byName;
+    for (const PictureEntry& e : list)
+        byName[e.name].push_back(&e);
     int k = 0;
     for (auto& [albumName, album] : dict_Album) {
         if (!album)
             continue;
         for (auto& [pictureName, tile] : album->Dict_TextureItem) {
-            for (const PictureEntry& e : list) {
-                if (e.name != pictureName || r.Dict_TextureItemRecommend.contains(e.name))
+            const auto listed = byName.find(pictureName);
+            if (listed == byName.end())
+                continue;
+            for (const PictureEntry* entry : listed->second) {
+                const PictureEntry& e = *entry;
+                if (r.Dict_TextureItemRecommend.contains(e.name))
                     continue;
                 TextureItemSpec spec{
                     album->albumName, album->albumFolderName, e.name, e.isLock, e.isNew,

@@ -1,5 +1,7 @@
 #include "model/TextureInfoReader.h"
 
+#include "platform/limits.h"
+
 #include "platform/json.h"
 
 #include <optional>
@@ -133,11 +135,28 @@ bool ReadRasterTextureInfo(std::string_view json, TextureInfo& out, std::string&
     // Pixel lists are never in the file, whatever it claims about them.
     out.IsParseParts = false;
     out.PartsList.clear();
+    if (parts && parts->is_array() && parts->size() > plat::limits::regions) {
+        error = "PartsList: " + std::to_string(parts->size()) + " regions, more than the limit of " +
+                std::to_string(plat::limits::regions);
+        return false;
+    }
+    if (out.TexWidth > plat::limits::pictureSide || out.TexHeight > plat::limits::pictureSide) {
+        error = "picture of " + std::to_string(out.TexWidth) + " x " + std::to_string(out.TexHeight) +
+                " pixels, larger than the " + std::to_string(plat::limits::pictureSide) + " pixel canvas";
+        return false;
+    }
     if (parts && parts->is_array()) {
         out.PartsList.resize(parts->size());
         for (size_t i = 0; i < parts->size(); ++i) {
             Part& part = out.PartsList[i];
             if (!readPart((*parts)[i], i, part, error) || !checkBox(out, part, i, error)) {
+                return false;
+            }
+            // Palette numbers are dense from 1, so none can pass the number of regions (0 is a
+            // document that leaves them out); anything else would show as a palette button "-5".
+            if (part.ColorId < 0 || static_cast<size_t>(part.ColorId) > parts->size()) {
+                error = "PartsList[" + std::to_string(i) + "]: ColorId " + std::to_string(part.ColorId) +
+                        " outside 0.." + std::to_string(parts->size());
                 return false;
             }
             std::string maskError;

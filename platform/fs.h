@@ -54,9 +54,11 @@ bool createFolders(std::string_view path, std::string& error);
 bool writeFile(std::string_view path, std::span<const uint8_t> bytes, std::string& error);
 bool writeText(std::string_view path, std::string_view text, std::string& error);
 
-// Reads the whole file.
-bool readFile(std::string_view path, std::vector<uint8_t>& bytes, std::string& error);
-bool readText(std::string_view path, std::string& text, std::string& error);
+// Reads the whole file; a file larger than maxBytes, or anything but a regular file (a
+// FIFO, a device), is refused with an error.
+bool readFile(std::string_view path, std::vector<uint8_t>& bytes, std::string& error,
+              size_t maxBytes = SIZE_MAX);
+bool readText(std::string_view path, std::string& text, std::string& error, size_t maxBytes = SIZE_MAX);
 
 // Deletes a file; false when it does not exist or cannot be removed.
 bool deleteFile(std::string_view path, std::string& error);

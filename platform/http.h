@@ -16,8 +16,13 @@
 //   (private servers, tests).
 // - Limits (FetchLimits, per fetcher; a request may name its own in FetchOptions):
 //   connecting 10 s; a transfer whose speed (curl's average over its last few seconds)
-//   stays below 1 byte/s for 20 s is abandoned; a body past 64 MiB fails. There is no
-//   limit on the total time of a transfer that keeps moving.
+//   stays below 1 byte/s for 20 s is abandoned; a transfer still running after
+//   limits::downloadTotalSeconds in all is abandoned too, so a server that trickles a
+//   byte now and then cannot hold a load for ever; a body past 64 MiB fails. A decoded
+//   image may be held to a smaller size (FetchOptions::maxImageSide), checked from the
+//   PNG header before any pixel is decoded.
+// - The extra CA file is read up to limits::caFileBytes; a longer file (or a device that
+//   never ends) is refused like an unreadable one.
 // - file:/// addresses take the raw absolute path after "file://" (spaces, "%" and UTF-8
 //   as they are; the facility percent-encodes them for curl). In web addresses only
 //   spaces, control and non-ASCII bytes are percent-encoded; "%XX" there stays as written.
@@ -29,6 +34,7 @@
 // The app polls the fetcher by calling pollFetcherEachFrame(engine) once at start-up.
 #pragma once
 
+#include "platform/limits.h"
 #include "platform/png.h"
 #include "platform/scene/engine.h"
 #include "platform/scene/routine.h"
@@ -47,17 +53,20 @@ namespace plat {
 
 // What a fetcher allows every request it starts (Fetcher::setLimits).
 struct FetchLimits {
-    long connectTimeoutMs = 10000;          // milliseconds to establish the connection
-    long stallSeconds = 20;                 // abandon after this long below 1 byte/s
-    size_t maxBodyBytes = size_t{64} << 20; // a longer body fails the request
+    long connectTimeoutMs = 10000;                    // milliseconds to establish the connection
+    long stallSeconds = 20;                           // abandon after this long below 1 byte/s
+    long totalSeconds = limits::downloadTotalSeconds; // abandon after this long in all
+    size_t maxBodyBytes = size_t{64} << 20;           // a longer body fails the request
 };
 
 // One request's wishes; an unset limit is the fetcher's.
 struct FetchOptions {
     std::optional<long> connectTimeoutMs;
     std::optional<long> stallSeconds;
+    std::optional<long> totalSeconds;
     std::optional<size_t> maxBodyBytes;
-    bool decodeImage = false; // also decode the body as PNG on the worker thread
+    bool decodeImage = false;      // also decode the body as PNG on the worker thread
+    int maxImageSide = maxPngSide; // a decoded image larger on a side fails the request
 };
 
 class FetchJob; // the worker thread's side of a request

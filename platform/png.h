@@ -26,7 +26,9 @@ struct Image {
 
 // Decodes PNG bytes to RGBA8 (any PNG colour type). On failure returns false and sets error.
 // out.pixels is reused when it already holds the image's size (no clearing, no extra copy).
-bool decodePng(std::span<const uint8_t> data, Image& out, std::string& error);
+// An image wider or taller than maxSide is refused from its header, before any pixel is
+// decoded (a few hundred bytes of zeros can claim 8192 x 8192 pixels).
+bool decodePng(std::span<const uint8_t> data, Image& out, std::string& error, int maxSide = maxPngSide);
 
 // Width and height (pixels) from a PNG's header, without decoding; false and error when the
 // data is not a PNG or the size is over maxPngSide.

@@ -34,6 +34,8 @@
 // with a warning.
 #pragma once
 
+#include "platform/limits.h"
+
 #include "platform/geometry.h"
 
 #include <cstddef>
@@ -53,13 +55,13 @@ enum class SvgLineCap { Butt, Round, Square };
 
 // Bounds on what one parse or tessellation may build.
 struct SvgLimits {
-    size_t maxTextBytes = 64u << 20;  // SVG text length, bytes
-    size_t maxElements = 200000;      // XML elements, counted as instantiated (use copies too)
-    int maxDepth = 100;               // element nesting depth, use/symbol levels included
-    size_t maxPathCommands = 2000000; // path commands (and points of polylines) per parse
-    int maxUseDepth = 16;             // use → use → ... chains
-    size_t maxShapes = 100000;        // shapes in the scene
-    size_t maxVertices = 20000000;    // vertices of all geometries of one tessellation
+    size_t maxTextBytes = 64u << 20;               // SVG text length, bytes
+    size_t maxElements = 200000;                   // XML elements, counted as instantiated (use copies too)
+    int maxDepth = 100;                            // element nesting depth, use/symbol levels included
+    size_t maxPathCommands = limits::pathCommands; // path commands (and points of polylines) per parse
+    int maxUseDepth = limits::useDepth;            // use → use → ... chains
+    size_t maxShapes = limits::shapes;             // shapes in the scene
+    size_t maxVertices = 20000000;                 // vertices of all geometries of one tessellation
 };
 
 // How SVG text becomes scene units.

@@ -2,8 +2,10 @@
 
 #include "platform/codec.h"
 #include "platform/fs.h"
+#include "platform/limits.h"
 #include "platform/log.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace Tintora1 {
@@ -22,6 +24,13 @@ std::string fileAddress(const std::string& absolutePath) {
     return "file://" + absolutePath;
 }
 
+// A progress document is small; a file past the limit is a damaged one and is not read whole.
+plat::FetchOptions documentOptions(const plat::Fetcher& fetcher) {
+    plat::FetchOptions options;
+    options.maxBodyBytes = std::min(plat::limits::recordBytes, fetcher.limits().maxBodyBytes);
+    return options;
+}
+
 plat::Routine loadText(plat::Fetcher* fetcher, std::string textureInfoName,
                        HistoricalManager::TextCallBack callBack) {
     co_await plat::nextFrame();
@@ -30,7 +39,7 @@ plat::Routine loadText(plat::Fetcher* fetcher, std::string textureInfoName,
         callBack(std::nullopt);
         co_return;
     }
-    std::shared_ptr<plat::FetchRequest> request = fetcher->get(fileAddress(path));
+    std::shared_ptr<plat::FetchRequest> request = fetcher->get(fileAddress(path), documentOptions(*fetcher));
     // Waits are named locals here: GCC 12 lost a reference of a request captured by a
     // lambda built inside the co_await operand, freeing it early (seen under ASan).
     plat::WaitAwaiter fetched = plat::waitForFetch(request);
@@ -78,7 +87,8 @@ plat::Routine loadAll(plat::Fetcher* fetcher, HistoricalManager::AllCallBack cal
     }
     std::vector<std::shared_ptr<HistoricalObject>> records;
     for (const std::string& file : files) {
-        std::shared_ptr<plat::FetchRequest> request = fetcher->get(fileAddress(file));
+        std::shared_ptr<plat::FetchRequest> request =
+            fetcher->get(fileAddress(file), documentOptions(*fetcher));
         plat::WaitAwaiter fetched = plat::waitForFetch(request);
         co_await fetched;
         if (!request->error().empty()) {
@@ -105,7 +115,8 @@ plat::Routine loadAlbum(plat::Fetcher* fetcher, std::vector<std::string> texture
             texts[name] = std::nullopt;
             continue;
         }
-        std::shared_ptr<plat::FetchRequest> request = fetcher->get(fileAddress(path));
+        std::shared_ptr<plat::FetchRequest> request =
+            fetcher->get(fileAddress(path), documentOptions(*fetcher));
         plat::WaitAwaiter fetched = plat::waitForFetch(request);
         co_await fetched;
         if (!request->error().empty()) {

@@ -2,7 +2,10 @@
 
 #include "platform/datetime.h"
 #include "platform/json.h"
+#include "platform/limits.h"
+#include "platform/log.h"
 
+#include <unordered_set>
 #include <utility>
 
 namespace Tintora1 {
@@ -70,6 +73,20 @@ bool HistoricalObject::FromJson(std::string_view json, HistoricalObject& out, st
         error = reader.error();
         return false;
     }
+    if (out.List_HistoricalColoring.size() > plat::limits::regions) {
+        error = "List_HistoricalColoring: " + std::to_string(out.List_HistoricalColoring.size()) +
+                " entries, more than any picture has regions (" + std::to_string(plat::limits::regions) + ")";
+        return false;
+    }
+    // A region is coloured once; a damaged record listing one twice would count it twice.
+    std::unordered_set<int32_t> seen;
+    seen.reserve(out.List_HistoricalColoring.size());
+    const size_t before = out.List_HistoricalColoring.size();
+    std::erase_if(out.List_HistoricalColoring, [&seen](int32_t id) { return !seen.insert(id).second; });
+    if (out.List_HistoricalColoring.size() != before)
+        plat::logWarning("HistoricalObject " + out.TextureInfoName + ": " +
+                         std::to_string(before - out.List_HistoricalColoring.size()) +
+                         " repeated regions in the record dropped");
     return true;
 }
 

@@ -132,6 +132,20 @@ void GlobalControl::LoadLineDarft(std::string path_local, std::string path_Serve
         s->LoadLineDarft(std::move(path_local), std::move(path_Server), std::move(callBack));
 }
 
+namespace {
+// A picture whose documents do not make a picture must not stay broken until the next cache
+// clearing: its cached copies go, so the next open downloads them again.
+void forgetCachedPicture(const std::string& folder, const std::string& name, bool isPureVector) {
+    plat::logWarning("LoadPicture: " + folder + "/" + name +
+                     " cannot be read; its cached copies are removed and downloaded again next time");
+    ResourceLoaderManager::DropCached(ContentAddress::TextureInfoJson(folder, name));
+    if (isPureVector) {
+        ResourceLoaderManager::DropCached(ContentAddress::TextureInfoSvg(folder, name));
+        ResourceLoaderManager::DropCached(ContentAddress::TextureInfoRecolor(folder, name));
+    }
+}
+} // namespace
+
 void GlobalControl::LoadPicture(const std::string& folder, const std::string& name, bool isPureVector,
                                 PictureCallBack callBack) {
     if (isPureVector) {
@@ -147,12 +161,15 @@ void GlobalControl::LoadPicture(const std::string& folder, const std::string& na
             LoadPureVectorTextureInfo(
                 ContentAddress::TextureInfoJson(folder, name), ContentAddress::TextureInfoSvg(folder, name),
                 ContentAddress::TextureInfoRecolor(folder, name),
-                [read, done = std::move(done)](const std::string& error, const std::string& json,
-                                               const std::string& svg, const std::vector<uint8_t>& recolor) {
+                [read, folder, name, done = std::move(done)](const std::string& error,
+                                                             const std::string& json, const std::string& svg,
+                                                             const std::vector<uint8_t>& recolor) {
                     if (!error.empty())
                         return done(error, nullptr);
                     std::string why;
                     std::shared_ptr<TextureInfo> picture = read(json, svg, recolor, why);
+                    if (!picture)
+                        forgetCachedPicture(folder, name, true);
                     done(picture ? std::string() : why, picture);
                 });
         };
@@ -183,10 +200,12 @@ void GlobalControl::LoadPicture(const std::string& folder, const std::string& na
     }
     LoadTextureInfo(
         ContentAddress::LocalTextureInfoJson(folder, name), ContentAddress::TextureInfoJson(folder, name),
-        [callBack = std::move(callBack)](const std::string& error, const std::string& json) {
+        [folder, name, callBack = std::move(callBack)](const std::string& error, const std::string& json) {
             if (!error.empty())
                 return callBack(error, nullptr);
             std::shared_ptr<TextureInfo> picture = JsonParserManager::ParseTextureInfo(json);
+            if (!picture)
+                forgetCachedPicture(folder, name, false);
             callBack(picture ? std::string() : "the texture-info document cannot be read", picture);
         });
 }

@@ -126,13 +126,16 @@ bool OpenPicture(GlobalControl& globalControl, std::string_view folderAndName, b
             return;
         if (json && !json->empty()) {
             picture->record = current->ParseHistoricalObject(*json);
+            // As a gallery tile does: a damaged record does not lock the player out of the picture.
             if (!picture->record)
-                return fail(gc, *picture, "the saved progress cannot be read");
-            picture->record->SetIsPureVector(picture->isPureVector);
-        } else {
+                plat::logError("OpenPicture: " + picture->folder + "/" + picture->name +
+                               ": the saved progress cannot be read; the picture starts afresh");
+            else
+                picture->record->SetIsPureVector(picture->isPureVector);
+        }
+        if (!picture->record)
             picture->record = std::make_shared<HistoricalObject>(albumName, picture->name, picture->folder,
                                                                  picture->isPureVector, isLoad);
-        }
         picture->recordDone = true;
         pushWhenComplete(gc, *picture);
     });

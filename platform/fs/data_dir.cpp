@@ -246,12 +246,14 @@ bool writeText(std::string_view path, std::string_view text, std::string& error)
     return writeFile(path, {reinterpret_cast<const uint8_t*>(text.data()), text.size()}, error);
 }
 
-bool readFile(std::string_view path, std::vector<uint8_t>& bytes, std::string& error) {
+bool readFile(std::string_view path, std::vector<uint8_t>& bytes, std::string& error, size_t maxBytes) {
     std::string absolute;
     if (!resolve(path, absolute, error)) {
         return false;
     }
-    const int fd = ::open(absolute.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO put where a file belongs is refused below instead of waiting
+    // for a writer; it changes nothing for a regular file.
+    const int fd = ::open(absolute.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
         error = "cannot read " + absolute + ": " + errnoText(errno);
         return false;
@@ -259,6 +261,11 @@ bool readFile(std::string_view path, std::vector<uint8_t>& bytes, std::string& e
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         error = "cannot read " + absolute + ": not a file";
+        ::close(fd);
+        return false;
+    }
+    if (static_cast<uint64_t>(info.st_size) > maxBytes) {
+        error = "cannot read " + absolute + ": larger than " + std::to_string(maxBytes) + " bytes";
         ::close(fd);
         return false;
     }
@@ -278,15 +285,20 @@ bool readFile(std::string_view path, std::vector<uint8_t>& bytes, std::string& e
         if (got == 0) {
             break;
         }
+        if (bytes.size() + static_cast<size_t>(got) > maxBytes) { // grew while being read
+            error = "cannot read " + absolute + ": larger than " + std::to_string(maxBytes) + " bytes";
+            ::close(fd);
+            return false;
+        }
         bytes.insert(bytes.end(), buffer, buffer + got);
     }
     ::close(fd);
     return true;
 }
 
-bool readText(std::string_view path, std::string& text, std::string& error) {
+bool readText(std::string_view path, std::string& text, std::string& error, size_t maxBytes) {
     std::vector<uint8_t> bytes;
-    if (!readFile(path, bytes, error)) {
+    if (!readFile(path, bytes, error, maxBytes)) {
         return false;
     }
     text.assign(bytes.begin(), bytes.end());

@@ -43,11 +43,21 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 
-std::string readWholeFile(const std::string& path, bool& ok) {
+// The file's bytes, at most maxBytes: a longer file (or a device such as /dev/zero that
+// never ends) is not read on and ok is false.
+std::string readWholeFile(const std::string& path, bool& ok, size_t maxBytes) {
     std::ifstream file(path, std::ios::binary);
     ok = static_cast<bool>(file);
-    return ok ? std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>())
-              : std::string();
+    std::string text;
+    char buffer[65536];
+    while (ok && file) {
+        file.read(buffer, sizeof buffer);
+        text.append(buffer, static_cast<size_t>(file.gcount()));
+        if (text.size() > maxBytes) {
+            ok = false;
+        }
+    }
+    return ok ? text : std::string();
 }
 
 } // namespace
@@ -57,6 +67,7 @@ public:
     std::string url;
     FetchLimits limits; // the fetcher's, with the request's own choices applied
     bool decodeImage = false;
+    int maxImageSide = maxPngSide;
     std::shared_ptr<const std::string> caBundle; // system store + extra CA, or none
     std::shared_ptr<Waker> waker;
     std::atomic<bool> cancelled{false};
@@ -184,6 +195,7 @@ void Fetcher::Impl::start(const std::shared_ptr<FetchJob>& job,
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, job->limits.connectTimeoutMs);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, job->limits.stallSeconds);
+    curl_easy_setopt(easy, CURLOPT_TIMEOUT, job->limits.totalSeconds);
     curl_easy_setopt(easy, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(job->limits.maxBodyBytes));
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
@@ -214,7 +226,7 @@ void Fetcher::Impl::finish(FetchJob& job, CURLcode result) {
         } else if (job.decodeImage) {
             std::string decodeError;
             if (!decodePng({reinterpret_cast<const uint8_t*>(job.body.data()), job.body.size()}, job.image,
-                           decodeError)) {
+                           decodeError, job.maxImageSide)) {
                 job.error = decodeError;
                 job.image = Image{};
             }
@@ -318,10 +330,14 @@ std::shared_ptr<FetchRequest> Fetcher::get(std::string url, const FetchOptions& 
     if (options.stallSeconds) {
         job->limits.stallSeconds = *options.stallSeconds;
     }
+    if (options.totalSeconds) {
+        job->limits.totalSeconds = *options.totalSeconds;
+    }
     if (options.maxBodyBytes) {
         job->limits.maxBodyBytes = *options.maxBodyBytes;
     }
     job->decodeImage = options.decodeImage;
+    job->maxImageSide = options.maxImageSide;
     job->caBundle = impl_->caBundle;
     job->waker = impl_->waker;
     std::shared_ptr<FetchRequest> request(new FetchRequest(std::move(url), job));
@@ -374,10 +390,11 @@ void Fetcher::setExtraCaFile(std::string path) {
         return;
     }
     bool ok = false;
-    const std::string extra = readWholeFile(path, ok);
+    const std::string extra = readWholeFile(path, ok, limits::caFileBytes);
     if (!ok || extra.find("-----BEGIN CERTIFICATE-----") == std::string::npos) {
-        logError("extra CA file " + path +
-                 " is unreadable or holds no certificate; using the system store only");
+        logError("extra CA file " + path + " is unreadable, larger than " +
+                 std::to_string(limits::caFileBytes) +
+                 " bytes or holds no certificate; using the system store only");
         return;
     }
     // CURLOPT_CAINFO_BLOB replaces curl's default bundle, so the bundle is put in front.
@@ -386,7 +403,7 @@ void Fetcher::setExtraCaFile(std::string path) {
     if (CURL* probe = curl_easy_init()) {
         curl_easy_getinfo(probe, CURLINFO_CAINFO, &systemPath);
         if (systemPath) {
-            bundle = readWholeFile(systemPath, ok);
+            bundle = readWholeFile(systemPath, ok, 16 * limits::caFileBytes);
             if (!ok) {
                 logWarning(std::string("system CA bundle ") + systemPath + " unreadable");
             }

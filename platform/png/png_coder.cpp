@@ -1,5 +1,6 @@
 #include "platform/png.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,21 +31,24 @@ void copyFlipped(const uint8_t* from, uint8_t* to, size_t rowBytes, int height) 
     }
 }
 
-// A decoder positioned after the header, or null with error set.
-Context openDecoder(std::span<const uint8_t> data, spng_ihdr& header, std::string& error) {
+// A decoder positioned after the header, or null with error set. A side over maxSide is
+// refused from the header, before any pixel is decoded.
+Context openDecoder(std::span<const uint8_t> data, spng_ihdr& header, std::string& error,
+                    int maxSide = maxPngSide) {
+    maxSide = std::clamp(maxSide, 1, maxPngSide);
     Context ctx(spng_ctx_new(0));
     if (!ctx) {
         error = "PNG decode: out of memory";
         return nullptr;
     }
-    spng_set_image_limits(ctx.get(), maxPngSide, maxPngSide);
+    spng_set_image_limits(ctx.get(), static_cast<uint32_t>(maxSide), static_cast<uint32_t>(maxSide));
     spng_set_chunk_limits(ctx.get(), chunkSizeLimit, chunkCacheLimit);
     int rc = spng_set_png_buffer(ctx.get(), data.data(), data.size());
     if (rc == 0)
         rc = spng_get_ihdr(ctx.get(), &header);
     if (rc != 0) {
         error = rc == SPNG_EUSER_WIDTH || rc == SPNG_EUSER_HEIGHT
-                    ? "PNG decode: image larger than " + std::to_string(maxPngSide) + " pixels on a side"
+                    ? "PNG decode: image larger than " + std::to_string(maxSide) + " pixels on a side"
                     : spngError("PNG decode", rc);
         return nullptr;
     }
@@ -103,9 +107,9 @@ bool decodePngInto(std::span<const uint8_t> data, std::span<uint8_t> rgba, int w
     return decodeOpened(ctx.get(), header, rgba, error);
 }
 
-bool decodePng(std::span<const uint8_t> data, Image& out, std::string& error) {
+bool decodePng(std::span<const uint8_t> data, Image& out, std::string& error, int maxSide) {
     spng_ihdr header{};
-    Context ctx = openDecoder(data, header, error);
+    Context ctx = openDecoder(data, header, error, maxSide);
     if (!ctx)
         return false;
     const size_t size = static_cast<size_t>(header.width) * header.height * 4;

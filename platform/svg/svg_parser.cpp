@@ -1,4 +1,5 @@
 // SVG text → scene: elements, inherited presentation attributes, use/symbol, viewBox.
+#include "platform/limits.h"
 #include "platform/log.h"
 #include "platform/svg/svg_detail.h"
 #include "platform/svg/svg_style.h"
@@ -542,8 +543,49 @@ private:
             out.fill = SvgFill{*c, style.fillRule};
         if (auto c = resolve(style.stroke, style.strokeOpacity); c && style.strokeWidth > 0)
             out.stroke = SvgStroke{*c, style.strokeWidth, style.join, style.cap, style.miterLimit};
-        if (out.fill || out.stroke)
-            scene_.shapes.push_back(std::move(out));
+        if (!(out.fill || out.stroke))
+            return;
+        if (!withinDrawing(out)) {
+            warnOnce("range", "coordinates not finite or far outside the drawing; shape skipped");
+            return;
+        }
+        scene_.shapes.push_back(std::move(out));
+    }
+
+    // Whether every point, radius and stroke width of the shape is finite and lies within
+    // limits::coordinateSpan drawing sizes of the drawing's centre, in scene units. A circle of
+    // radius 1e38 or a viewBox of 1e-30 would otherwise reach the tessellator and the
+    // rasteriser with sizes no flattening budget or clip can bound in time.
+    bool withinDrawing(const SvgShape& shape) const {
+        const Rectf& v = scene_.viewport;
+        const double size = std::max({static_cast<double>(v.width), static_cast<double>(v.height), 1.0});
+        const double bound = limits::coordinateSpan * size;
+        const double cx = v.x + v.width / 2.0, cy = v.y + v.height / 2.0;
+        const Affine2& m = shape.transform;
+        const double stretch = std::sqrt(std::max({m.a * m.a + m.b * m.b, m.c * m.c + m.d * m.d, 0.0f}));
+        auto near = [&](Vec2f p, double radius) {
+            const double x = m.a * p.x + m.c * p.y + m.e, y = m.b * p.x + m.d * p.y + m.f;
+            const double r = radius * stretch;
+            return std::isfinite(x) && std::isfinite(y) && std::isfinite(r) &&
+                   std::abs(x - cx) + r <= bound && std::abs(y - cy) + r <= bound;
+        };
+        if (shape.stroke && !(std::isfinite(shape.stroke->width) && shape.stroke->width * stretch <= bound))
+            return false;
+        for (const SvgSubpath& sp : shape.subpaths) {
+            if (!near(sp.start, 0))
+                return false;
+            for (const SvgSegment& seg : sp.segments) {
+                const int points = seg.kind == SvgSegment::Kind::Cubic  ? 3
+                                   : seg.kind == SvgSegment::Kind::Line ? 1
+                                                                        : 2;
+                const double radius =
+                    seg.kind == SvgSegment::Kind::Arc ? std::max(std::abs(seg.rx), std::abs(seg.ry)) : 0;
+                for (int i = 0; i < points; ++i)
+                    if (!near(seg.p[i], i == 0 ? radius : 0))
+                        return false;
+            }
+        }
+        return true;
     }
 
     const SvgParseOptions& options_;

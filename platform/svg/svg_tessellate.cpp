@@ -76,6 +76,28 @@ void appendFans(const Contours& pieces, SvgGeometry& out) {
     }
 }
 
+// Points of stroke pieces the tessellator unites in one call. Its edge list is a sorted
+// linked list, so one call costs about the square of its edges: a long stroke (a huge circle
+// flattens into thousands of pieces) took seconds to minutes as one union. Pieces come in
+// path order and overlap their neighbours, so runs of consecutive pieces, each united on its
+// own, look the same except where two runs meet (one join drawn twice) or the stroke folds
+// back over a far part of itself; the time is linear in the pieces.
+constexpr size_t unitedRunPoints = 512;
+
+bool uniteInRuns(const Contours& pieces, SvgGeometry& out) {
+    for (size_t k = 0; k < pieces.count();) {
+        Contours run;
+        for (; k < pieces.count() && (run.points.empty() || run.points.size() < unitedRunPoints); ++k) {
+            run.points.insert(run.points.end(), pieces.points.begin() + static_cast<long>(pieces.begin(k)),
+                              pieces.points.begin() + static_cast<long>(pieces.end(k)));
+            run.close();
+        }
+        if (!tessellateContours(run, Winding::Positive, out))
+            return false;
+    }
+    return true;
+}
+
 // Cuts every triangle to the rectangle (Sutherland–Hodgman), keeping what lies inside.
 void clipToRect(SvgGeometry& g, const Rectf& r) {
     std::vector<Vec2f> vertices;
@@ -253,7 +275,7 @@ private:
                 if (signedArea(pieces, k) < 0)
                     std::reverse(pieces.points.begin() + pieces.begin(k),
                                  pieces.points.begin() + pieces.end(k));
-            if (!tessellateContours(pieces, Winding::Positive, *g)) {
+            if (!uniteInRuns(pieces, *g)) {
                 logWarning("SVG shape '" + shape.id +
                            "': the tessellator rejected the stroke; stroke skipped");
                 return std::make_shared<SvgGeometry>();

@@ -5,6 +5,7 @@
 #include "content_rig.h"
 #include "nginx/nginx_server.h"
 #include "platform/fs.h"
+#include "platform/limits.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>
@@ -243,7 +244,7 @@ TEST_F(Loader, PureVectorPartsLoadInOrderAndStayCachedUpToAFailure) {
         const std::string recolor = ContentAddress::TextureInfoRecolor("Vector", c.name, build);
         std::vector<uint8_t> png;
         if (c.json) {
-            pack().writeZip(served(json), {{"a.json", std::string("[") + c.name + "]"}});
+            pack().writeZip(served(json), {{"a.json", std::string("[\"") + c.name + "\"]"}});
         }
         if (c.svg) {
             pack().writeZip(served(svg), {{"a.svg", "<svg/>"}});
@@ -260,7 +261,7 @@ TEST_F(Loader, PureVectorPartsLoadInOrderAndStayCachedUpToAFailure) {
             EXPECT_TRUE(answer.text.empty() && answer.svg.empty() && answer.bytes.empty());
             continue;
         }
-        EXPECT_EQ(answer.text, std::string("[") + c.name + "]");
+        EXPECT_EQ(answer.text, std::string("[\"") + c.name + "\"]");
         EXPECT_EQ(answer.svg, "<svg/>");
         EXPECT_EQ(answer.bytes, png);
         EXPECT_EQ(fileText(ResourceLoaderManager::CacheFilePath(recolor)), asText(png))
@@ -303,6 +304,109 @@ TEST_F(Loader, RecolourMapThatIsNoWholePngFailsAndIsNotCached) {
         EXPECT_FALSE(plat::fs::fileExists(ResourceLoaderManager::CacheFilePath(recolor)));
         EXPECT_TRUE(rig_->app().log().contains(plat::LogLevel::Warning, recolor));
     }
+}
+
+TEST_F(Loader, PicturesLargerThanTheCanvasAreRefusedFromTheHeaderAndNotCached) {
+    // Line drawings and recolour maps live on the 1024 x 1024 canvas: one pixel more is refused
+    // (a few hundred bytes of zeros could otherwise claim 8192 x 8192 pixels, 256 MB each).
+    const struct {
+        int side;
+        bool accepted;
+    } sizes[] = {{plat::limits::pictureSide, true}, {plat::limits::pictureSide + 1, false}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.side);
+        const std::string name = "side" + std::to_string(size.side);
+        const std::string line = ContentAddress::LineDraft("Album3", name, build);
+        pack().writePng(served(line), size.side, size.side);
+        const Answer drawing = lineDraft("", line);
+        EXPECT_EQ(drawing.error.empty(), size.accepted) << drawing.error;
+        EXPECT_EQ(static_cast<bool>(drawing.texture), size.accepted);
+        if (!size.accepted)
+            EXPECT_NE(drawing.error.find("larger than 1024 pixels on a side"), std::string::npos)
+                << drawing.error;
+        rig_->app().step(2);
+        EXPECT_EQ(plat::fs::fileExists(ResourceLoaderManager::CacheFilePath(line)), size.accepted);
+
+        const std::string json = ContentAddress::TextureInfoJson("Vector", name, build);
+        const std::string svg = ContentAddress::TextureInfoSvg("Vector", name, build);
+        const std::string recolor = ContentAddress::TextureInfoRecolor("Vector", name, build);
+        pack().writeZip(served(json), {{"a.json", "[]"}});
+        pack().writeZip(served(svg), {{"a.svg", "<svg/>"}});
+        pack().writePng(served(recolor), size.side, size.side);
+        const Answer map = pureVector(json, svg, recolor);
+        EXPECT_EQ(map.error.empty(), size.accepted) << map.error;
+        EXPECT_EQ(plat::fs::fileExists(ResourceLoaderManager::CacheFilePath(recolor)), size.accepted);
+    }
+}
+
+TEST_F(Loader, DocumentsPastTheirLimitAreRefusedAndAtItAccepted) {
+    // A texture-info document of exactly the limit, and one byte more; both zip to a few KB.
+    const auto document = [](size_t bytes) {
+        const std::string head = "{\"pad\":\"", tail = "\"}";
+        return head + std::string(bytes - head.size() - tail.size(), 'x') + tail;
+    };
+    const struct {
+        const char* name;
+        size_t bytes;
+        bool accepted;
+    } cases[] = {{"at-limit", plat::limits::textureInfoBytes, true},
+                 {"over-limit", plat::limits::textureInfoBytes + 1, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string address = ContentAddress::TextureInfoJson("Big", c.name, build);
+        pack().writeZip(served(address), {{"a.json", document(c.bytes)}});
+        const Answer answer = textureInfo("", address);
+        EXPECT_EQ(answer.error.empty(), c.accepted) << answer.error;
+        EXPECT_EQ(answer.text.size() == c.bytes, c.accepted);
+        EXPECT_EQ(plat::fs::fileExists(ResourceLoaderManager::CacheFilePath(address)), c.accepted);
+    }
+}
+
+TEST_F(Loader, ABrokenDocumentIsNeverCachedAndABrokenCacheIsFetchedAgain) {
+    const std::string address = ContentAddress::TextureInfoJson("Album3", "poisoned", build);
+    const std::string cacheFile = ResourceLoaderManager::CacheFilePath(address);
+    // The archive unzips, but its document is cut short.
+    pack().writeZip(served(address), {{"a.json", "{\"Name\":\"poi"}});
+    const Answer broken = textureInfo("", address);
+    EXPECT_NE(broken.error, "");
+    EXPECT_FALSE(plat::fs::fileExists(cacheFile)) << "a broken document stays out of the cache";
+
+    // A cache poisoned earlier (before this check, or damaged on the disk) heals once the
+    // server is fixed, without waiting for the server's cache-clear date.
+    std::string error;
+    ASSERT_TRUE(plat::fs::createFolders(ResourceLoaderManager::CacheFolder(), error)) << error;
+    ASSERT_TRUE(plat::fs::writeText(cacheFile, "{\"Name\":\"poi", error)) << error;
+    pack().writeZip(served(address), {{"a.json", "{\"Name\":\"poisoned\"}"}});
+    const Answer healed = textureInfo("", address);
+    EXPECT_EQ(healed.error, "");
+    EXPECT_EQ(healed.text, "{\"Name\":\"poisoned\"}");
+    EXPECT_EQ(fileText(cacheFile), healed.text);
+    EXPECT_TRUE(rig_->app().log().contains(plat::LogLevel::Warning, "cached copy unusable"));
+
+    // The same for a pure-vector picture's parts and a line drawing whose cached PNG is cut short.
+    const std::string json = ContentAddress::TextureInfoJson("Vector", "poisoned", build);
+    const std::string svg = ContentAddress::TextureInfoSvg("Vector", "poisoned", build);
+    const std::string recolor = ContentAddress::TextureInfoRecolor("Vector", "poisoned", build);
+    pack().writeZip(served(json), {{"a.json", "[]"}});
+    pack().writeZip(served(svg), {{"a.svg", "<svg/>"}});
+    const std::vector<uint8_t> png = pack().writePng(served(recolor), 8, 8);
+    ASSERT_TRUE(plat::fs::writeText(ResourceLoaderManager::CacheFilePath(json), "[1,", error));
+    ASSERT_TRUE(plat::fs::writeText(ResourceLoaderManager::CacheFilePath(svg), "<html>", error));
+    ASSERT_TRUE(plat::fs::writeText(ResourceLoaderManager::CacheFilePath(recolor), "\x89PNG", error));
+    const Answer vector = pureVector(json, svg, recolor);
+    EXPECT_EQ(vector.error, "");
+    EXPECT_EQ(vector.text, "[]");
+    EXPECT_EQ(vector.svg, "<svg/>");
+    EXPECT_EQ(vector.bytes, png);
+    EXPECT_EQ(fileText(ResourceLoaderManager::CacheFilePath(recolor)), asText(png));
+
+    const std::string line = ContentAddress::LineDraft("Album3", "poisoned", build);
+    pack().writePng(served(line), 6, 3);
+    ASSERT_TRUE(plat::fs::writeText(ResourceLoaderManager::CacheFilePath(line), "\x89PNG", error));
+    const Answer drawing = lineDraft("", line);
+    EXPECT_EQ(drawing.error, "");
+    ASSERT_TRUE(drawing.texture);
+    EXPECT_EQ(drawing.texture->width(), 6);
 }
 
 TEST_F(Loader, LineDraftIsCachedAsThePngBytes) {

@@ -5,7 +5,9 @@
 #include "content/ObjectsFullName.h"
 #include "gallery/LoadingItem.h"
 #include "model/TextureInfo.h"
+#include "platform/fs.h"
 #include "platform/http.h"
+#include "progress/HistoricalManager.h"
 #include "progress/HistoricalObject.h"
 
 #include <algorithm>
@@ -106,6 +108,21 @@ TEST_F(OpenPictureTest, AMissingPictureIsLoggedAndLeavesTheAppWhereItWas) {
 
     for (const char* bad : {"no_folder", "/name", "Album3/", "a/b/c"})
         EXPECT_FALSE(Tintora1::OpenPicture(*gc, bad, false)) << bad;
+}
+
+TEST_F(OpenPictureTest, ACorruptRecordStartsAfreshAsATileWould) {
+    std::string error;
+    const std::string document = Tintora1::HistoricalManager::JsonFilePath("flowers_row");
+    ASSERT_TRUE(plat::fs::createFolders(stdfs::path(document).parent_path().string(), error)) << error;
+    ASSERT_TRUE(plat::fs::writeText(document, "{\"List_HistoricalColoring\":[1,2", error)) << error;
+    ASSERT_TRUE(Tintora1::OpenPicture(*gc, "Album3/flowers_row", false));
+    ASSERT_TRUE(stepUntilAnswered([&] { return gameEntered(); })) << app().log().lines().back().text;
+    EXPECT_TRUE(app().log().contains(plat::LogLevel::Error,
+                                     "the saved progress cannot be read; the picture starts afresh"));
+    auto record = gc->GetSelectedHistoricalObject();
+    ASSERT_TRUE(record);
+    EXPECT_TRUE(record->List_HistoricalColoring.empty());
+    EXPECT_EQ(record->NumberOfPrompts, 3);
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "catalogue_fixture.h"
+#include "platform/limits.h"
+#include "platform/log.h"
 
 namespace {
 
@@ -325,6 +327,46 @@ TEST_F(Recommendation, AFaultyEntryEndsTheListAndAMissingAlbumMakesNothing) {
     error.clear();
     EXPECT_FALSE(parser->ParseRecommenData(R"({"TextureItems": []})", withoutRecommended, &error));
     EXPECT_NE(error.find("推荐"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+std::string albums(size_t n) {
+    std::string json = R"({"AlbumCategory": [)";
+    for (size_t i = 0; i < n; ++i)
+        json += std::string(i ? "," : "") + R"({"name": "a)" + std::to_string(i) + R"(", "folder": "f"})";
+    return json + "]}";
+}
+
+std::string pictures(size_t n) {
+    std::string json = R"({"TextureItems": [)";
+    for (size_t i = 0; i < n; ++i)
+        json += std::string(i ? "," : "") + R"({"name": "p)" + std::to_string(i) +
+                R"(", "isLock": false, "isNew": false})";
+    return json + "]}";
+}
+
+TEST_F(Catalogue, ACatalogueOverTheAlbumLimitIsRefusedWholeAndOneAtItIsMerged) {
+    AlbumDict dict;
+    plat::LogCapture log;
+    EXPECT_FALSE(JsonParserManager::ParseAlbumData(albums(plat::limits::albums + 1), dict));
+    EXPECT_TRUE(
+        log.contains(plat::LogLevel::Error, "1001 albums, more than the limit of 1000; nothing merged"));
+    EXPECT_EQ(dict.size(), 0u);
+    EXPECT_TRUE(JsonParserManager::ParseAlbumData(albums(plat::limits::albums), dict));
+    EXPECT_EQ(dict.size(), plat::limits::albums);
+}
+
+TEST_F(PictureList, AListOverThePictureLimitIsRefusedWholeAndOneAtItIsMerged) {
+    plat::LogCapture log;
+    EXPECT_FALSE(parser->ParseImagesData(pictures(plat::limits::picturesPerList + 1), *animals));
+    EXPECT_TRUE(
+        log.contains(plat::LogLevel::Error, "5001 pictures, more than the limit of 5000; nothing merged"));
+    EXPECT_TRUE(animals->Dict_TextureItem.empty());
+    EXPECT_TRUE(parser->ParseImagesData(pictures(plat::limits::picturesPerList), *animals));
+    EXPECT_EQ(animals->Dict_TextureItem.size(), plat::limits::picturesPerList);
 }
 
 } // namespace

@@ -92,6 +92,33 @@ TEST_F(AlbumTilesTest, TheMainStripShowsTheTilesThatReachIntoItsViewportAndRelea
     EXPECT_EQ(activeTiles(contentOf(mainStrip)), 0u);
 }
 
+TEST_F(AlbumTilesTest, ALongListOfNewPicturesStoresTheirFirstSeenDatesInOneWrite) {
+    // A folder where the store file belongs makes every write fail with a logged line, so the
+    // log counts the writes the list costs.
+    const std::string store = prefs().path();
+    stdfs::remove(store);
+    stdfs::create_directory(store);
+    std::string list = R"({"TextureItems":[)";
+    for (int i = 0; i < 300; ++i)
+        list += std::string(i ? "," : "") + R"({"name":"n)" + std::to_string(i) +
+                R"(","isLock":false,"isNew":true})";
+    list += "]}";
+    size_t writes = 0;
+    {
+        plat::LogCapture log;
+        ASSERT_TRUE(gc->ParseImagesData(list, garden));
+        for (const auto& line : log.lines())
+            writes += line.text.find("preference store not saved") != std::string::npos;
+    }
+    EXPECT_EQ(garden->List_TextureInfoName.size(), 300u);
+    EXPECT_EQ(writes, 1u) << "one write for the whole list, not one per picture";
+    stdfs::remove(store);
+    ASSERT_TRUE(prefs().save());
+    plat::Prefs reopened(store);
+    EXPECT_TRUE(reopened.hasKey(Tintora1::PrefsManager::TextureItemDateKey("n0")));
+    EXPECT_TRUE(reopened.hasKey(Tintora1::PrefsManager::TextureItemDateKey("n299")));
+}
+
 TEST_F(AlbumTilesTest, TheAllPageChecksRowsWithTheHalvedEdgeAndFollowsTheScroll) {
     ASSERT_TRUE(gc->ParseImagesData(pictureList(14), garden));
     garden->AlbumShow(SelectionPanelEnum::All);

@@ -122,6 +122,9 @@ void GalleryTest::TearDown() {
     Tintora1::SetAppPrefs(nullptr);
     prefs_.reset();
     held_.reset();
+    if (heldLimits_)
+        plat::appFetcher().setLimits(*heldLimits_);
+    heldLimits_.reset();
     plat::setAndroidBridge(nullptr);
     Tintora1::ObjectsFullName::ResetContentBases();
     EventCenter::Clear();
@@ -177,6 +180,13 @@ void GalleryTest::start(Transport transport) {
         base = "file://" + servedDir.string() + "/";
         break;
     case Transport::Held: {
+        // The held answer waits on the test, not on a clock: on a loaded machine the hold can
+        // outlast the fetcher's stall and total limits, which would end it as a failure.
+        heldLimits_ = plat::appFetcher().limits();
+        plat::FetchLimits patient = *heldLimits_;
+        patient.stallSeconds = 3600;
+        patient.totalSeconds = 3600;
+        plat::appFetcher().setLimits(patient);
         held_ = std::make_unique<HeldServer>(servedDir, heldPath_);
         std::string error;
         ASSERT_TRUE(held_->start(error)) << error;

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,7 @@
 #include "held_server.h"
 #include "nginx/nginx_server.h"
 #include "platform/android.h"
+#include "platform/http.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
 
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<plat::Prefs> prefs_;
     std::shared_ptr<plat::RecordingAndroidBridge> bridge_;
     std::unique_ptr<HeldServer> held_;
+    std::optional<plat::FetchLimits> heldLimits_; // the fetcher's own, while a held transport runs
     Tintora1::GlobalControl* gc_ = nullptr;
     Tintora1::SelectionPanel* panel_ = nullptr;
     stdfs::path resourceRoot_; // own resource root, empty for the build's

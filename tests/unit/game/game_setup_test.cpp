@@ -107,6 +107,20 @@ TEST_F(SetUpTest, RestoredProgressDropsUnknownIdsOnceAndColoursTheRest) {
     EXPECT_EQ(panel->text_RemaingPart->text(), "1");
 }
 
+TEST_F(SetUpTest, ARecordListingRegionsTwiceCannotPassAHundredPercent) {
+    // A damaged record (written before this check) lists every region many times over.
+    RasterPicture pic = sevenRegions();
+    auto record = freshRecord(pic.info->Name);
+    for (int round = 0; round < 9; ++round)
+        record->List_HistoricalColoring.insert(record->List_HistoricalColoring.end(), {11, 13, 11});
+    GamePanel* panel = open(pic.info, record);
+    ASSERT_TRUE(panel && panel->IsBoardReady());
+    EXPECT_EQ(record->List_HistoricalColoring, (std::vector<int32_t>{11, 13}));
+    EXPECT_EQ(panel->coloredPartCount, 2);
+    EXPECT_EQ(panel->text_ColoringProgress->text(), "28%");
+    EXPECT_TRUE(app().log().contains(plat::LogLevel::Warning, "25 repeated regions; dropped"));
+}
+
 TEST_F(SetUpTest, AFullyColouredPictureShowsNoLabelsNoPaletteAndAFullBar) {
     RasterPicture pic;
     pic.region(1, 1, red, 10, 10, 20, 20);

@@ -1,5 +1,8 @@
 #include "fetch_test_support.h"
+#include "platform/limits.h"
+#include "platform/log.h"
 #include "platform/png.h"
+#include "support/fault_server.h"
 
 #include <filesystem>
 #include <fstream>
@@ -205,6 +208,46 @@ INSTANTIATE_TEST_SUITE_P(
         ServerCase{"growsTooLong", "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n0123456789", 0ms, ceiling(9),
                    "body larger than 9 bytes", ""}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ServerFetchFailures, ATransferThatKeepsTricklingEndsAtTheTotalTimeLimit) {
+    // A byte every 200 ms never trips the 20 s low-speed limit; only the total limit ends it.
+    testsupport::FaultServer server;
+    std::string error;
+    ASSERT_TRUE(server.start(error)) << error;
+    server.put("slow.txt", std::string(1000, 'x'));
+    server.setTrickleInterval(200ms);
+    server.setFault(testsupport::Fault::Trickle);
+    plat::Fetcher fetcher;
+    EXPECT_EQ(fetcher.limits().totalSeconds, plat::limits::downloadTotalSeconds);
+    plat::FetchOptions options;
+    options.totalSeconds = 1;
+    auto request = fetcher.get(server.baseUrl() + "slow.txt", options);
+    runFramesUntilDone(fetcher, *request);
+    ASSERT_TRUE(request->done());
+    EXPECT_NE(request->error().find("timed out"), std::string::npos) << request->error();
+    EXPECT_LT(request->text().size(), 1000u);
+}
+
+TEST(ExtraCaFile, ADeviceOrAnOversizedFileIsRefusedWithoutReadingOn) {
+    char pattern[] = "/tmp/tintora-ca-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string big = std::string(pattern) + "/big.pem";
+    {
+        std::ofstream out(big, std::ios::binary);
+        out << "-----BEGIN CERTIFICATE-----\n" << std::string(plat::limits::caFileBytes, 'A');
+    }
+    for (const std::string& path : {std::string("/dev/zero"), big}) {
+        plat::LogCapture log;
+        plat::Fetcher fetcher;
+        fetcher.setExtraCaFile(path); // /dev/zero used to be read until memory ran out
+        EXPECT_TRUE(log.contains(plat::LogLevel::Error, "larger than")) << path;
+        // The system store alone is used: a plain file fetch still works.
+        auto request = fetcher.get("file://" + big, {});
+        runFramesUntilDone(fetcher, *request);
+        EXPECT_TRUE(request->ok()) << request->error();
+    }
+    stdfs::remove_all(pattern);
+}
 
 TEST(ServerFetchFailures, RefusedConnection) {
     const int port = fetchtest::unusedPort();

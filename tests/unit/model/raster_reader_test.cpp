@@ -2,6 +2,8 @@
 #include "platform/log.h"
 #include "tests/unit/model/RasterPictureFixture.h"
 
+#include "platform/limits.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -116,6 +118,10 @@ TEST(RasterTextureInfo, BadDocumentsAreRejectedWithTheReason) {
         {"a box past the right edge", oneRegion(R"(,"PartStartPoint":{"x":3,"y":0})"),
          "outside the 4 x 4 picture"},
         {"a box below the picture", oneRegion(R"(,"PartStartPoint":{"x":0,"y":-1})"), "outside"},
+        {"a negative palette number", oneRegion(R"(,"ColorId":-5)"), "ColorId -5 outside 0..1"},
+        {"a palette number past the regions", oneRegion(R"(,"ColorId":2)"), "ColorId 2 outside 0..1"},
+        {"a picture larger than the canvas", R"({"TexWidth":1025,"TexHeight":4})",
+         "larger than the 1024 pixel canvas"},
     };
     for (const auto& c : cases) {
         plat::LogCapture log;
@@ -125,6 +131,21 @@ TEST(RasterTextureInfo, BadDocumentsAreRejectedWithTheReason) {
         EXPECT_TRUE(log.contains(plat::LogLevel::Error, "ParseTextureInfo: texture info rejected")) << c.what;
     }
     EXPECT_TRUE(JsonParserManager::ParseTextureInfo(oneRegion(""))) << "the base case of the table must read";
+}
+
+TEST(RasterTextureInfo, RegionCountAtTheLimitReadsAndOneMoreIsRefused) {
+    const auto regions = [](size_t n) {
+        std::string json = R"({"TexWidth":4,"TexHeight":4,"PartsList":[)";
+        for (size_t i = 0; i < n; ++i)
+            json += std::string(i ? "," : "") + R"({"PartId":)" + std::to_string(i) +
+                    R"(,"ColorId":1,"PartWidth":1,"PartHeight":1,"Base64Str":"AQ=="})";
+        return json + "]}";
+    };
+    EXPECT_TRUE(JsonParserManager::ParseTextureInfo(regions(plat::limits::regions)));
+    plat::LogCapture log;
+    std::string error;
+    EXPECT_FALSE(JsonParserManager::ParseTextureInfo(regions(plat::limits::regions + 1), &error));
+    EXPECT_NE(error.find("more than the limit of 20000"), std::string::npos) << error;
 }
 
 TEST(RasterTextureInfo, GeneratedMegapixelPictureRoundTrips) {

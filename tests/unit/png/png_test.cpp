@@ -171,6 +171,26 @@ TEST(Png, SidesOverTheLimitAreRefused) {
     EXPECT_NE(error.find("larger than 8192"), std::string::npos) << error;
 }
 
+TEST(Png, ACallersSideLimitIsCheckedBeforeDecoding) {
+    // The canvas size a kind needs, and one pixel more, in either direction.
+    const struct {
+        int width, height;
+        bool accepted;
+    } cases[] = {{1024, 1, true}, {1, 1024, true}, {1025, 1, false}, {1, 1025, false}};
+    for (const auto& c : cases) {
+        std::vector<uint8_t> file;
+        std::string error;
+        ASSERT_TRUE(plat::encodePng(pattern(c.width, c.height, 4), file, error)) << error;
+        plat::Image out;
+        EXPECT_EQ(plat::decodePng(file, out, error, 1024), c.accepted) << c.width << "x" << c.height;
+        if (!c.accepted) {
+            EXPECT_NE(error.find("larger than 1024 pixels on a side"), std::string::npos) << error;
+            EXPECT_TRUE(out.pixels.empty()) << "nothing was decoded";
+        }
+        EXPECT_TRUE(plat::decodePng(file, out, error)) << "the general limit stays " << plat::maxPngSide;
+    }
+}
+
 TEST(Png, EncodeRejectsInconsistentImages) {
     const plat::Image cases[] = {
         {2, 2, 4, std::vector<uint8_t>(15)}, // one byte short

@@ -1,5 +1,6 @@
 #include "model/JsonParserManager.h"
 #include "platform/datetime.h"
+#include "platform/limits.h"
 #include "platform/log.h"
 #include "progress/HistoricalObject.h"
 
@@ -126,4 +127,22 @@ TEST(HistoricalObject, DocumentsOfTheWrongShapeAreRejected) {
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
         EXPECT_TRUE(log.contains(plat::LogLevel::Error, "ParseHistoricalObject")) << c.what;
     }
+}
+
+TEST(HistoricalObject, RepeatedRegionsAreDroppedAndAnOverlongListRefused) {
+    plat::LogCapture log;
+    std::string error;
+    auto record = JsonParserManager::ParseHistoricalObject(
+        R"({"TextureInfoName":"cat01","List_HistoricalColoring":[4,2,4,4,7,2]})", &error);
+    ASSERT_TRUE(record) << error;
+    EXPECT_EQ(record->List_HistoricalColoring, (std::vector<int32_t>{4, 2, 7}))
+        << "first colouring order kept";
+    EXPECT_TRUE(log.contains(plat::LogLevel::Warning, "3 repeated regions in the record dropped"));
+
+    std::string list = "[";
+    for (size_t i = 0; i <= plat::limits::regions; ++i)
+        list += (i ? "," : "") + std::to_string(i);
+    EXPECT_FALSE(
+        JsonParserManager::ParseHistoricalObject(R"({"List_HistoricalColoring":)" + list + "]}", &error));
+    EXPECT_NE(error.find("more than any picture has regions"), std::string::npos) << error;
 }

@@ -64,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "reference cycle"},
         HostileCase{"useOfOwnAncestor", wrap("<g id='a'><rect width='1' height='1'/><use href='#a'/></g>"),
                     "own ancestor"},
-        HostileCase{"useBomb", useBomb(9), "more than 200000 elements"},
+        HostileCase{"useBomb", useBomb(9), "more than 20000 shapes"},
         HostileCase{"tooManyElements", wrap(repeat("<g/>", 210000)), "more than 200000 elements"}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -92,14 +92,45 @@ TEST(HostileSvgLimits, SmallerLimitsStopPathsShapesVerticesAndText) {
     EXPECT_FALSE(plat::parseSvg(wrap("<rect width='1' height='1'/>"), options));
     EXPECT_TRUE(log.contains(plat::LogLevel::Error, "more than the limit of 50"));
 
-    // A huge circle at a fine step would need millions of vertices: the budget stops it.
+    // A big circle (within reach of the drawing) at a fine step would need more vertices than
+    // the budget allows: the budget stops it.
     options = {};
     options.limits.maxVertices = 10000;
     auto scene =
-        plat::parseSvg(wrap("<circle r='1e6'/><circle r='1e6' fill='none' stroke='#000'/>"), options);
+        plat::parseSvg(wrap("<circle r='1500'/><circle r='1500' fill='none' stroke='#000'/>"), options);
     ASSERT_TRUE(scene);
     EXPECT_FALSE(plat::tessellateSvg(*scene, {.stepDistance = 1, .samplingStepSize = 0.1f}));
     EXPECT_TRUE(log.contains(plat::LogLevel::Error, "more than 10000 vertices"));
+}
+
+TEST(HostileSvgValues, ShapesFarOutsideTheDrawingAreSkippedBeforeTessellation) {
+    // Each of these used to keep the tessellator (or, in the content tool, cairo) busy for
+    // seconds to minutes; the drawing is 100 units wide, so 16 drawings from its centre is the reach.
+    const struct {
+        const char* what;
+        std::string svg;
+        size_t shapes;
+        bool skipped;
+    } cases[] = {
+        {"a radius of 1e38", wrap("<circle r='1e38'/><rect width='10' height='10'/>"), 1, true},
+        {"a radius of 1e6 with a translucent stroke",
+         wrap("<circle r='1e6' fill='#f00' stroke='#00e6'/><rect width='10' height='10'/>"), 1, true},
+        {"a tiny viewBox",
+         wrap("<circle cx='1' cy='1' r='5'/>", "width='100' height='100' viewBox='0 0 1e-30 1e-30'"), 0,
+         true},
+        {"a point far away", wrap("<path d='M0 0 L1e9 0 L0 10 Z'/><rect width='10' height='10'/>"), 1, true},
+        {"a stroke wider than the reach", wrap("<path d='M0 0 H10' stroke='#000' stroke-width='1e7'/>"), 0,
+         true},
+        {"just within reach", wrap("<circle cx='50' cy='50' r='1550'/>"), 1, false},
+    };
+    for (const auto& c : cases) {
+        plat::LogCapture log;
+        auto scene = plat::parseSvg(c.svg);
+        ASSERT_TRUE(scene) << c.what;
+        EXPECT_EQ(scene->shapes.size(), c.shapes) << c.what;
+        EXPECT_EQ(log.contains(plat::LogLevel::Warning, "far outside the drawing; shape skipped"), c.skipped)
+            << c.what;
+    }
 }
 
 TEST(HostileSvgValues, GarbageNumbersAreSkippedWithAWarning) {

@@ -71,4 +71,17 @@ TEST(Stroke, NoWidthOrNoPaintGivesNoGeometry) {
     EXPECT_FALSE(g[0]->fill.has_value());
 }
 
+TEST(LongTranslucentStroke, IsUnitedInRunsThatDrawTheRingOnce) {
+    // A huge translucent circle flattens into thousands of pieces; uniting them in one call
+    // took seconds. In runs, only a seam join per run is drawn twice.
+    const double r = 1000, w = 4;
+    auto g = svgtest::tessellate("<svg xmlns='http://www.w3.org/2000/svg' width='2048' height='2048'><circle "
+                                 "cx='1024' cy='1024' r='1000' "
+                                 "fill='none' stroke='#000' stroke-width='4' stroke-opacity='0.5'/></svg>");
+    ASSERT_EQ(g.size(), 1u);
+    const double ring = kPi * ((r + w / 2) * (r + w / 2) - (r - w / 2) * (r - w / 2));
+    EXPECT_NEAR(svgtest::triangleArea(*g[0]), ring, ring * 0.01);
+    EXPECT_EQ(plat::toColor32(g[0]->color).a, 127);
+}
+
 } // namespace
