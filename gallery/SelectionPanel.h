@@ -263,6 +263,8 @@ private:
     void SetTabImage(plat::GameObject* button, const std::string& recordName, bool on) const;
     // Reverts the highlighted tab to the off image of the album whose images it shows.
     void RevertHighlightedTab();
+    // While a special entry is open, its header shows the style of the page the pager is on.
+    void StyleHeaderFollowPage(int page);
     // The VHScrollRect of an album's strip or page.
     static VHScrollRect* StripOf(const Album& album, SelectionPanelEnum panelEnum);
     // The my-works tab's button and image states (the tab is current or not).

@@ -8,6 +8,7 @@
 #include "content/Album.h"
 #include "content/ObjectsFullName.h"
 #include "gallery/VHScrollRect.h"
+#include "gallery/special.h"
 #include "platform/log.h"
 
 namespace Tintora1 {
@@ -274,6 +275,30 @@ void SelectionPanel::RevertHighlightedTab() {
         SetTabImage(previous, lastClickBtn_AlbumName, false);
 }
 
+void SelectionPanel::StyleHeaderFollowPage(int page) {
+    plat::GameObject* header = styleBg.get();
+    plat::GameObject* back = btn_Back.get();
+    // The back button is what marks a special entry as open; without one there is no header.
+    if (!header || !back || !back->activeSelf())
+        return;
+    // Every page change ends in a tab press, so a swipe away from the entry's album lands here
+    // too: a page that no entry leads to has no style, and its header goes.
+    const auto& pages = special::targetPages;
+    const auto entry = std::find(pages.begin(), pages.end(), page);
+    const size_t index = static_cast<size_t>(entry - pages.begin());
+    std::shared_ptr<plat::Sprite> sprite =
+        entry != pages.end() && imageRes && index < imageRes->Sprite_StyleBg.size()
+            ? imageRes->Sprite_StyleBg[index]
+            : nullptr;
+    plat::UiImage* image = header->getComponent<plat::UiImage>();
+    if (!sprite || !image) {
+        header->setActive(false);
+        return;
+    }
+    image->setSprite(std::move(sprite));
+    header->setActive(true);
+}
+
 void SelectionPanel::TabBtnClick(const std::string& albumName, plat::GameObject* button) {
     if (!button)
         return;
@@ -283,8 +308,10 @@ void SelectionPanel::TabBtnClick(const std::string& albumName, plat::GameObject*
     lastClickBtn_AlbumName = albumName;
     std::shared_ptr<Album>* album = dict_Album ? dict_Album->find(albumName) : nullptr;
     VHScrollRect* page = album && *album ? StripOf(**album, SelectionPanelEnum::All) : nullptr;
-    if (VHScrollRect* pager = panel_All_Scroll_AlbumParent.get(); pager && page)
+    if (VHScrollRect* pager = panel_All_Scroll_AlbumParent.get(); pager && page) {
         pager->SlideToPage(page, true);
+        StyleHeaderFollowPage(pager->CurrentPage());
+    }
     if (GlobalControl* gc = Control())
         gc->cutlastClickBtn_AlbumName = albumName;
 }

@@ -446,5 +446,61 @@ TEST_F(GalleryPlayer, OfflineFromAFirstStartEveryBuiltInPictureLoadsAndATileOpen
     }
 }
 
+TEST_F(GalleryPlayer, ASpecialEntrysHeaderFollowsThePageThePlayerSwipesTo) {
+    start(Transport::File);
+    ASSERT_TRUE(settle());
+    plat::GameObject* header = panel().gameObject().findChild("panel_All/styleBg");
+    plat::GameObject* back = panel().gameObject().findChild("btn_Back");
+    ASSERT_TRUE(header && back);
+    plat::GameObject* entries = &album("精选")->All_Scroll_AlbumChildren->content()->gameObject();
+    auto open = [&](size_t entry) {
+        entries->child(entry)->getComponent<plat::Button>()->invoke();
+        ASSERT_TRUE(waitFor([&] { return !pager().isSlide; }, 300));
+    };
+    // The header's pixels as the last frame drew them.
+    auto drawnHeader = [&] {
+        app().step();
+        plat::Image shot;
+        EXPECT_TRUE(rendered().renderer().readPixels(rectOf(*header), shot));
+        return shot.pixels;
+    };
+    auto swipeToNextPage = [&] {
+        app().drag({950, 900}, {150, 900}, 12);
+        ASSERT_TRUE(waitFor([&] { return !pager().isSlide && !pager().isDrag; }, 600));
+    };
+
+    // What entry 1 (page 4) shows when it is opened, and what entry 0 (page 2) shows.
+    open(1);
+    ASSERT_EQ(pager().CurrentPage(), 4);
+    const std::vector<uint8_t> page4Header = drawnHeader();
+    panel().BackFromSpecial();
+    open(0);
+    ASSERT_EQ(pager().CurrentPage(), 2);
+    ASSERT_TRUE(header->activeInHierarchy());
+    ASSERT_NE(drawnHeader(), page4Header) << "the two headers look alike; the test would prove nothing";
+
+    // Page 3 is no entry's page: it has no style, so no header over it.
+    swipeToNextPage();
+    ASSERT_EQ(pager().CurrentPage(), 3);
+    EXPECT_FALSE(header->activeSelf()) << "page 3 under page 2's header";
+    EXPECT_TRUE(back->activeSelf()) << "the way back to the featured page is still there";
+
+    // Page 4 is entry 1's: its header is drawn as when entry 1 itself was opened.
+    swipeToNextPage();
+    ASSERT_EQ(pager().CurrentPage(), 4);
+    ASSERT_TRUE(header->activeInHierarchy());
+    EXPECT_EQ(spriteOf(header), "stylebg_1");
+    EXPECT_TRUE(drawnHeader() == page4Header) << "page 4 under another page's header";
+
+    // Back from the entry: no header, and a later swipe brings none.
+    panel().BackFromSpecial();
+    ASSERT_TRUE(waitFor([&] { return !pager().isSlide; }, 300));
+    EXPECT_FALSE(header->activeSelf());
+    goToPage(1);
+    swipeToNextPage();
+    ASSERT_EQ(pager().CurrentPage(), 2);
+    EXPECT_FALSE(header->activeSelf());
+}
+
 } // namespace
 } // namespace gallerytest
