@@ -25,6 +25,9 @@ constexpr int allStride = 500 + 20;      // tile size + gap in the All grid
 constexpr int allFirst = 30 + 500 / 2;   // margin + half a tile
 constexpr int recommendRowStride = 480;  // the recommended album's smaller tiles sit closer
 constexpr int featuredPageHeight = 2080; // room for the four special entries
+// The recommended album's 400-unit tiles are centred where the 500-unit ones are, so they
+// start 80 below the page's top; the same margin closes the page under its last row.
+constexpr int recommendMargin = allFirst - 400 / 2;
 
 std::shared_ptr<TextureItemFactory>& tileFactory() {
     static std::shared_ptr<TextureItemFactory> factory;
@@ -350,8 +353,10 @@ bool JsonParserManager::ParseRecommenData(std::string_view json, AlbumDict& dict
         p.allLocal = *allLocal;
         factory->SetTextureItemPosition(**item, p);
     }
-    const int n = static_cast<int>(r.Dict_TextureItemRecommend.size());
-    setContentSize(page, plat::Axis::Vertical, allPageHeight(n, 240));
+    // The page ends one margin under its last row: a height counted in the ordinary 520-unit
+    // rows left the player scrolling into an empty page.
+    const int rows = (static_cast<int>(r.Dict_TextureItemRecommend.size()) + 1) / 2;
+    setContentSize(page, plat::Axis::Vertical, rows * recommendRowStride + recommendMargin);
 
     if (!stopped.empty())
         return fail(op, stopped + "; the entries before it were used", error);

@@ -304,7 +304,8 @@ TEST_F(Recommendation, FollowsAlbumOrderAndTakesFlagsFromTheList) {
         EXPECT_EQ(t.Main_AnchoredPosition(), (plat::Vec2f{430.0f * i + 220, 0})) << i;
         EXPECT_EQ(t.All_LocalPosition(), localAt(page, {0, 1}, all)) << i;
     }
-    EXPECT_EQ(page->transform().size().y, 2 * 520 + 240);
+    // Two rows 480 apart, 80 above the first and 80 under the last.
+    EXPECT_EQ(page->transform().size().y, 2 * 480 + 80);
 
     // Merging again adds nothing.
     ASSERT_TRUE(parser->ParseRecommenData(list, dict));
@@ -319,7 +320,7 @@ TEST_F(Recommendation, AFaultyEntryEndsTheListAndAMissingAlbumMakesNothing) {
                                   dict, &error));
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(recommended->List_TextureInfoRecommendName, StringList{"p4"});
-    EXPECT_EQ(contentOf(recommended->All_Scroll_AlbumChildren)->transform().size().y, 520 + 240);
+    EXPECT_EQ(contentOf(recommended->All_Scroll_AlbumChildren)->transform().size().y, 480 + 80);
 
     AlbumDict withoutRecommended;
     ASSERT_TRUE(JsonParserManager::ParseAlbumData(R"({"AlbumCategory": [{"name": "X", "folder": "x"}]})",

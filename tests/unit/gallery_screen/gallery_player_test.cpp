@@ -502,5 +502,26 @@ TEST_F(GalleryPlayer, ASpecialEntrysHeaderFollowsThePageThePlayerSwipesTo) {
     EXPECT_FALSE(header->activeSelf());
 }
 
+TEST_F(GalleryPlayer, TheRecommendedPageEndsUnderItsLastRow) {
+    start(Transport::File);
+    ASSERT_TRUE(settle());
+    goToPage(1);
+    Tintora1::Album* recommended = album("推荐");
+    ASSERT_TRUE(recommended && !recommended->List_TextureInfoRecommendName.empty());
+    plat::ScrollRect& page = *recommended->All_Scroll_AlbumChildren;
+    // Scrolled as far down as the page goes.
+    page.setVerticalNormalizedPosition(0);
+    ASSERT_TRUE(settle());
+    const std::string lastName = recommended->List_TextureInfoRecommendName.back();
+    std::shared_ptr<Tintora1::TextureItem>* last = recommended->Dict_TextureItemRecommend.find(lastName);
+    ASSERT_TRUE(last && (*last)->TileObject()) << "the last recommended tile is not on screen at the end";
+    const plat::PixelRect view = rectOf(page.viewport()->gameObject());
+    const plat::PixelRect tileRect = rectOf(*(*last)->TileObject());
+    EXPECT_TRUE(inside(tileRect, view)) << "the last row is cut off";
+    // Under the last row there is a margin, not another screen of empty page.
+    const int below = tileRect.y - view.y; // world y grows upwards
+    EXPECT_LE(below, 120) << below << " px of empty page under the last row";
+}
+
 } // namespace
 } // namespace gallerytest
