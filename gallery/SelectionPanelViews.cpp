@@ -104,11 +104,15 @@ void SelectionPanel::BuildAlbumViews(const std::shared_ptr<Album>& albumPtr) {
             plat::GameObject* children = row->findChild("scroll_Children");
             strip = children ? children->getComponent<VHScrollRect>() : nullptr;
             // The featured album has no tiles, and the recommended album's tiles live on its
-            // All page: their Main rows are just the name and the way to the page.
-            if (children && (albumName == Album::featuredName || albumName == Album::recommendedName)) {
-                children->setActive(false);
-                const plat::Vec2f size = row->transform().sizeDelta();
-                row->transform().setSizeDelta({size.x, size.y - children->transform().sizeDelta().y});
+            // All page: in the Main list their rows would be a name over nothing. The rows are
+            // still made, so every album keeps its strip and its place in the list, but they
+            // are emptied and flattened. The row itself stays active: the pool hands an
+            // inactive row out again, to the next album.
+            if (albumName == Album::featuredName || albumName == Album::recommendedName) {
+                for (const char* part : {"img_AlbumName", "btn_GotoPanelAll", "scroll_Children"})
+                    if (plat::GameObject* o = row->findChild(part))
+                        o->setActive(false);
+                row->transform().setSizeDelta({row->transform().sizeDelta().x, 0});
             }
         }
         if (strip) {

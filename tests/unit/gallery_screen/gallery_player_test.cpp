@@ -523,5 +523,48 @@ TEST_F(GalleryPlayer, TheRecommendedPageEndsUnderItsLastRow) {
     EXPECT_LE(below, 120) << below << " px of empty page under the last row";
 }
 
+TEST_F(GalleryPlayer, EveryRowOfTheMainListThePlayerSeesShowsItsTiles) {
+    start(Transport::File);
+    ASSERT_TRUE(settle());
+    panel().GoPanelMain();
+    ASSERT_TRUE(settle());
+    const plat::PixelRect view = rectOf(panel().panel_Main_Scroll_AlbumParent->gameObject());
+    auto overlaps = [&](const plat::PixelRect& r) {
+        return r.y < view.y + view.height && view.y < r.y + r.height;
+    };
+    // Every tile on screen has its line drawing before the rows are looked at.
+    const auto tiles = tilesWithin(SelectionPanelEnum::Main, view);
+    ASSERT_FALSE(tiles.empty());
+    expectDrawn(tiles, "Main");
+
+    plat::GameObject& rows = panel().panel_Main_Scroll_AlbumParent->content()->gameObject();
+    size_t seen = 0;
+    for (size_t i = 0; i < rows.childCount(); ++i) {
+        plat::GameObject* row = rows.child(i);
+        plat::GameObject* name = row->findChild("img_AlbumName");
+        ASSERT_TRUE(name);
+        // A row whose name is not shown is nothing to the player, and takes no room.
+        if (!name->activeInHierarchy()) {
+            EXPECT_EQ(rectOf(*row).height, 0) << "row " << i << " leaves a gap in the list";
+            continue;
+        }
+        if (!overlaps(rectOf(*row)))
+            continue;
+        SCOPED_TRACE("row " + std::to_string(i) + ", " + rowOrder()[i]);
+        ++seen;
+        plat::GameObject* strip = row->findChild("scroll_Children");
+        ASSERT_TRUE(strip);
+        EXPECT_TRUE(strip->activeInHierarchy()) << "a name and \"全部\" over no tiles";
+        // Drawn: the strip's part of the screen holds line drawings, not an empty band.
+        plat::PixelRect shown = rectOf(*strip);
+        const int top = std::min(shown.y + shown.height, view.y + view.height);
+        shown.y = std::max(shown.y, view.y);
+        shown.height = top - shown.y;
+        if (shown.height > 20)
+            EXPECT_GT(darkShare(shown), 0.003) << "the row's strip is drawn empty";
+    }
+    EXPECT_GE(seen, 2u) << "the list shows rows";
+}
+
 } // namespace
 } // namespace gallerytest

@@ -165,12 +165,12 @@ TEST_F(GalleryViews, SwitchingPresentationsReleasesTheOtherOnesTilesAndKeepsThre
         EXPECT_GT(tilesInUse(), 0u) << "the rows on screen show their tiles";
         EXPECT_EQ(tile("曼陀罗", "mandala_dawn")->all_IsTextureItemShow, false);
 
-        // The second row's "all" button opens All on that album's page.
-        plat::GameObject* row = album("推荐")->Main_Scroll_AlbumChildren->gameObject().parent();
+        // The first row's "all" button opens All on that album's page.
+        plat::GameObject* row = album("曼陀罗")->Main_Scroll_AlbumChildren->gameObject().parent();
         app().tap(tintora::test::HeadlessApp::centreOf(*row->findChild("btn_GotoPanelAll")));
         ASSERT_TRUE(settle());
         EXPECT_TRUE(panel().isPanelAllShow);
-        EXPECT_EQ(pager().CurrentPage(), 1);
+        EXPECT_EQ(pager().CurrentPage(), 2);
         EXPECT_TRUE(albumsShown(SelectionPanelEnum::Main).empty());
         for (auto& [name, a] : gc().GetAlbumDict())
             for (auto& [picture, t] : a->Dict_TextureItem)
