@@ -1,5 +1,6 @@
 #include "import/Stages.h"
 #include "tools/pack/Artwork.h"
+#include "tools/pack/DistanceTransform.h"
 
 #include <algorithm>
 #include <limits>
@@ -13,41 +14,6 @@ constexpr int N = pack::CanvasSize;
 // A region needs a pixel this far (squared, pixels) from every border pixel: one pixel more
 // than the writer's tap radius, because the outline drawn on the border covers about one.
 constexpr float MinClear2 = 9.0f;
-
-// Squared Euclidean distance transform of one line (Felzenszwalb and Huttenlocher).
-void distance1d(const float* f, int n, float* d, int* v, float* z) {
-    int k = 0;
-    v[0] = 0;
-    z[0] = -std::numeric_limits<float>::infinity();
-    z[1] = std::numeric_limits<float>::infinity();
-    for (int q = 1; q < n; ++q) {
-        float s;
-        for (;;) {
-            const int p = v[k];
-            s = ((f[q] + float(q) * q) - (f[p] + float(p) * p)) / (2.0f * (q - p));
-            if (s > z[k] || k == 0)
-                break;
-            --k;
-        }
-        if (s <= z[k] && k == 0) {
-            v[0] = q;
-            z[0] = -std::numeric_limits<float>::infinity();
-            z[1] = std::numeric_limits<float>::infinity();
-            continue;
-        }
-        ++k;
-        v[k] = q;
-        z[k] = s;
-        z[k + 1] = std::numeric_limits<float>::infinity();
-    }
-    k = 0;
-    for (int q = 0; q < n; ++q) {
-        while (z[k + 1] < q)
-            ++k;
-        const float dq = float(q - v[k]);
-        d[q] = dq * dq + f[v[k]];
-    }
-}
 
 // For every pixel, the squared distance to the nearest border pixel (one with a 4-neighbour
 // of another region, or on the canvas edge).
@@ -67,14 +33,14 @@ std::vector<float> borderDistance(const std::vector<int32_t>& ids) {
     for (int x = 0; x < N; ++x) {
         for (int y = 0; y < N; ++y)
             f[y] = grid[size_t(y) * N + x];
-        distance1d(f.data(), N, d.data(), v.data(), z.data());
+        pack::distance1d(f.data(), N, d.data(), v.data(), z.data());
         for (int y = 0; y < N; ++y)
             grid[size_t(y) * N + x] = d[y];
     }
     for (int y = 0; y < N; ++y) {
         float* row = grid.data() + size_t(y) * N;
         std::copy(row, row + N, f.begin());
-        distance1d(f.data(), N, row, v.data(), z.data());
+        pack::distance1d(f.data(), N, row, v.data(), z.data());
     }
     return grid;
 }
