@@ -1,12 +1,15 @@
 // Costs of the completed screen on the real app with a headless renderer: a whole replay
 // of a 400-region raster picture (two frames a region, each painted region uploads the
 // full 1024 x 1024 layer), and a save to the gallery once the replay is over (capture of
-// the picture's 1024 x 1024 screen pixels, PNG and the write).
+// the picture's 1024 x 1024 screen pixels, PNG and the write). The timelapse of a 50- and a
+// 200-region picture (a grid with a line drawing) is measured alone: every frame drawn and
+// encoded and the file assembled, with the file's size as a counter.
 #include "app/AppPrefs.h"
 #include "app/EventCenter.h"
 #include "app/GlobalControl.h"
 #include "app/services/ServiceFactories.h"
 #include "completion/CompletedPanel.h"
+#include "completion/Timelapse.h"
 #include "gallery/LoadingItem.h"
 #include "model/TextureInfo.h"
 #include "platform/codec.h"
@@ -179,5 +182,77 @@ void BM_SaveAsPicture(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_SaveAsPicture)->Unit(benchmark::kMillisecond);
+
+// `count` square regions in a near-square grid over a 1024 x 1024 picture, 12 colours, and a
+// line drawing of the grid's lines, 4 pixels wide.
+std::shared_ptr<TextureInfo> gridRaster(int count, std::shared_ptr<plat::Texture>& lineDraft) {
+    auto info = std::make_shared<TextureInfo>();
+    info->Name = "bench_timelapse_" + std::to_string(count);
+    info->TexWidth = info->TexHeight = 1024;
+    int columns = 1;
+    while (columns * columns < count)
+        ++columns;
+    const int cell = 1024 / columns;
+    std::vector<uint8_t> bits(static_cast<size_t>((cell * cell + 7) / 8), 0xFF);
+    const std::string mask = plat::encodeBase64(bits);
+    for (int id = 1; id <= count; ++id) {
+        const int gx = (id - 1) % columns, gy = (id - 1) / columns;
+        Part p;
+        p.PartId = id;
+        p.ColorId = 1 + id % 12;
+        p.PartColor = {static_cast<uint8_t>(40 + (id % 12) * 17), static_cast<uint8_t>(200 - (id % 12) * 13),
+                       static_cast<uint8_t>(90 + (id % 12) * 11), 255};
+        p.PartStartPoint = Vec2(gx * cell, gy * cell);
+        p.PartWidth = p.PartHeight = cell;
+        p.PosXMin = gx * cell;
+        p.PosXMax = gx * cell + cell - 1;
+        p.PosYMin = gy * cell;
+        p.PosYMax = gy * cell + cell - 1;
+        p.CenterPoint = Vec2(gx * cell + cell / 2, gy * cell + cell / 2);
+        p.Base64Str = mask;
+        info->PartsList.push_back(p);
+    }
+    info->ParseParts();
+    lineDraft = std::make_shared<plat::Texture>(1024, 1024, plat::TextureFormat::RGBA32);
+    for (int y = 0; y < 1024; ++y)
+        for (int x = 0; x < 1024; ++x)
+            if (x % cell < 4 || y % cell < 4)
+                lineDraft->setPixel(x, y, {30, 30, 30, 255});
+    return info;
+}
+
+void BM_Timelapse(benchmark::State& state) {
+    std::shared_ptr<plat::Texture> lineDraft;
+    const auto info = gridRaster(static_cast<int>(state.range(0)), lineDraft);
+    std::vector<int32_t> order;
+    for (const Part& p : info->PartsList)
+        order.push_back(p.PartId);
+    size_t bytes = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        std::string error;
+        auto timelapse = Tintora1::Timelapse::Create(*info, order, lineDraft.get(), error);
+        if (!timelapse) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        while (!timelapse->AllFramesAdded())
+            if (!timelapse->AddNextFrame(error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+        std::vector<uint8_t> webp;
+        if (!timelapse->Finish(webp, error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        bytes = webp.size();
+        frames = timelapse->FrameCount();
+        benchmark::DoNotOptimize(webp.data());
+    }
+    state.counters["file_KiB"] = static_cast<double>(bytes) / 1024.0;
+    state.counters["frames"] = frames;
+}
+BENCHMARK(BM_Timelapse)->Arg(50)->Arg(200)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -88,6 +88,11 @@ void CompletedPanel::awake() {
     WireButtons();
     LocaliseLabel(&self, "btn_NextPicture/text_NextPicture");
     LocaliseLabel(panel_Info.get(), "background/text_Info");
+    LocaliseLabel(&self, "btn_SaveTimelapse/text_SaveTimelapse");
+    panel_TimelapseProgress = self.findChild("panel_TimelapseProgress");
+    img_TimelapseProgress =
+        componentAt<plat::UiImage>(&self, "panel_TimelapseProgress/img_TimelapseProgress", "the panel");
+    SetTimelapseProgress(std::nullopt);
 
     meshFilter_LineDraft = componentAt<plat::MeshFilter>(
         &self, "Picture/container_MeshFilter_LineDraft/meshFilter_LineDraft", "the panel");
@@ -114,6 +119,7 @@ void CompletedPanel::WireButtons() {
     wire("btn_GoBack", &CompletedPanel::GoBack);
     wire("btn_GoBack (1)", &CompletedPanel::GoBack);
     wire("btn_ToReplay", &CompletedPanel::DisplayProcess);
+    wire("btn_SaveTimelapse", &CompletedPanel::SaveTimelapse);
 }
 
 void CompletedPanel::LocaliseLabel(plat::GameObject* root, const char* path) {
@@ -154,6 +160,11 @@ void CompletedPanel::OnExit() {
 void CompletedPanel::GoBack() {
     if (!IsOnTop())
         return;
+    // Back while a timelapse encodes only stops the encoding.
+    if (IsEncodingTimelapse()) {
+        CancelTimelapse();
+        return;
+    }
     StopReplay();
     if (GlobalControl* gc = Control(*this))
         gc->PopPanel();
@@ -170,8 +181,9 @@ void CompletedPanel::StopReplay() {
 }
 
 void CompletedPanel::RecyclingResources() {
-    // A replay must not go on painting into released buffers.
+    // A replay must not go on painting into released buffers, nor a timelapse drawing them.
     StopReplay();
+    CancelTimelapse();
     ShowImage(rawImg_LineDraft, nullptr);
     if (rawImg_Coloring)
         rawImg_Coloring->setTexture(nullptr);

@@ -11,7 +11,9 @@
 // or go back. Saving and sharing wait for the replay, then read the picture's
 // rectangle back from the rendered screen (CompletedPanelSharing.cpp). Sharing shows the
 // overlay "GamePanelCanvas/CompletedPanel" (its own template) for one frame so that the
-// shared image carries the information panel.
+// shared image carries the information panel. "Save timelapse" encodes the replay off
+// screen as an animated WebP (Timelapse.h) a frame per app frame under a progress bar;
+// the back key cancels it, and no file exists until the whole animation is written.
 //
 // Raster pictures: the coloured layer is a TexWidth x TexHeight RGBA buffer, pixel (x, y)
 // (rows counted upwards) at byte 4 · (x + y · TexWidth). Pure-vector pictures draw their
@@ -50,6 +52,8 @@ public:
     static constexpr const char* DesktopAlbum = "Tintora";
     static constexpr const char* ShareFileName = "shareImage.png";
     static constexpr const char* UtilsClass = "com.webelinx.androidutils.Utils";
+    // The timelapse handed to the share sheet on Android (overwritten each time).
+    static constexpr const char* TimelapseShareFileName = "timelapse.webp";
 
     void OnEnter() override;
     void OnPause() override;
@@ -64,6 +68,13 @@ public:
     void SaveAsPicture();
     // Starts a share of the picture through the system's share sheet.
     void Share();
+    // Starts encoding the replay as an animated WebP: saved next to saved pictures on the
+    // desktop, handed to the share sheet on Android. Ignored while one is being encoded.
+    void SaveTimelapse();
+    // Drops a timelapse being encoded; nothing is written.
+    void CancelTimelapse();
+    // Whether a timelapse is being encoded.
+    bool IsEncodingTimelapse() const;
     // Goes on to the album's other available picture with the least progress that is not
     // finished: loads it and opens the colouring screen. The screen takes no input while
     // the picture is chosen and loaded; with no such picture, or when loading fails
@@ -84,6 +95,8 @@ public:
     void RefreshGalleryFolder(const std::string& path);
     // Opens the share sheet for the PNG at an absolute path; nothing off Android.
     void ShareScreenshot(const std::string& destination);
+    // The same for any file, of the given MIME type.
+    void ShareFile(const std::string& destination, const std::string& mimeType);
 
     // The date part of a saved picture's file name: year, month, day, "_", hour, minute,
     // second, decimal without leading zeros ("202435_789" for 2024-03-05 07:08:09).
@@ -106,6 +119,9 @@ public:
     plat::RoutineHandle DisplayProcessRoutine;
     plat::Ref<plat::GameObject> gamePanelCanvas_CompletedPanel;
     plat::Ref<plat::GameObject> panel_Info;
+    plat::Ref<plat::GameObject> panel_TimelapseProgress;
+    plat::Ref<plat::UiImage> img_TimelapseProgress;
+    plat::RoutineHandle TimelapseRoutine;
 
 protected:
     void awake() override;
@@ -134,6 +150,8 @@ private:
     plat::Routine SaveAsPictureRoutine();
     plat::Routine ShareRoutine();
     void SetOverlayShown(bool shown);
+    plat::Routine SaveTimelapseRoutine();
+    void SetTimelapseProgress(std::optional<float> progress);
 
     // Input of the screen's group, without touching its opacity.
     void SetInput(bool on);

@@ -225,6 +225,10 @@ void CompletedPanel::RefreshGalleryFolder(const std::string& path) {
 }
 
 void CompletedPanel::ShareScreenshot(const std::string& destination) {
+    ShareFile(destination, "image/png");
+}
+
+void CompletedPanel::ShareFile(const std::string& destination, const std::string& mimeType) {
     if (!onAndroid())
         return;
     plat::AndroidBridge& bridge = plat::androidBridge();
@@ -252,7 +256,7 @@ void CompletedPanel::ShareScreenshot(const std::string& destination) {
         intent, "putExtra",
         {plat::JavaArg::string(intentConstant(bridge, "EXTRA_SUBJECT")), plat::JavaArg::string("ZENDRA")},
         intentType);
-    bridge.call(intent, "setType", {plat::JavaArg::string("image/png")}, intentType);
+    bridge.call(intent, "setType", {plat::JavaArg::string(mimeType)}, intentType);
     plat::JavaValue chooserValue = bridge.callStatic(
         intentClass, "createChooser",
         {plat::JavaArg::object(intent, intentClass),
