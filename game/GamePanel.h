@@ -86,6 +86,10 @@ public:
     // number 0: select the lowest colour left. number > 0: that colour was used up; select
     // the next larger one (or wrap to the smallest, scrolling the palette back) and drop it.
     void JumpColorBtnClick(int32_t number);
+    // Share of a colour's regions that are coloured (0..1; 0 for a number without regions).
+    float ColorProgress(int32_t colorId) const;
+    // Sets the ring around a colour's palette button ("img_ColorProgress") to ColorProgress.
+    void UpdateColorProgress(int32_t colorId);
 
     // Fills the region under the pointer (the last touch, or the mouse), if it is an
     // uncoloured region of the selected colour or one lies within the touch circle.

@@ -56,6 +56,7 @@ void GamePanel::DoColor() {
         }
 
         q->isColored = true;
+        UpdateColorProgress(q->ColorId);
         ++coloredPartCount;
         --remainPartCount;
         if (remainPartCount <= 0) {

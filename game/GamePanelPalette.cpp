@@ -224,4 +224,24 @@ void GamePanel::lateUpdate() {
         UploadColoring();
 }
 
+float GamePanel::ColorProgress(int32_t colorId) const {
+    if (!currentTextureInfo)
+        return 0.0f;
+    int total = 0, coloured = 0;
+    for (const Part& part : currentTextureInfo->PartsList)
+        if (part.ColorId == colorId) {
+            ++total;
+            coloured += part.isColored ? 1 : 0;
+        }
+    return total ? static_cast<float>(coloured) / static_cast<float>(total) : 0.0f;
+}
+
+void GamePanel::UpdateColorProgress(int32_t colorId) {
+    auto entry = dict_colorBtn.find(colorId);
+    plat::GameObject* button = entry != dict_colorBtn.end() ? entry->second.btnColorObj.get() : nullptr;
+    plat::GameObject* ring = button ? button->findChild("img_ColorProgress") : nullptr;
+    if (plat::UiImage* image = ring ? ring->getComponent<plat::UiImage>() : nullptr)
+        image->setFillAmount(ColorProgress(colorId));
+}
+
 } // namespace Tintora1

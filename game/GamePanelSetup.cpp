@@ -451,6 +451,9 @@ void GamePanel::BuildLabelsAndPalette() {
     });
     for (plat::GameObject* button : buttons)
         button->setAsFirstSibling();
+    // The rings start from the saved progress: coloured regions have no button of their own.
+    for (int32_t colorId : listBtn_color)
+        UpdateColorProgress(colorId);
 }
 
 } // namespace Tintora1
