@@ -38,6 +38,7 @@
 #include <benchmark/benchmark.h>
 #include <spng.h>
 
+#include <array>
 #include <chrono>
 #include <cstring>
 #include <ctime>
@@ -432,6 +433,57 @@ void BM_PinchFrame300Labels(benchmark::State& state) {
 // CPU time is the main thread's (the figure the goal is about); real time includes the wait
 // for llvmpipe's threads to draw the frame.
 BENCHMARK(BM_PinchFrame300Labels)->Unit(benchmark::kMicrosecond);
+
+// A frame while a finger flings the palette strip of 24 colours back and forth, with the
+// progress rings drawn (1) or hidden (0): the rings' share of the frame. Each frame waits
+// for the GPU with a 1-pixel readback.
+void BM_PaletteFlingFrame(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    auto info = std::make_shared<TextureInfo>();
+    info->Name = "bench_palette_fling";
+    info->TexWidth = info->TexHeight = 1024;
+    for (int i = 0; i < 240; ++i) {
+        const int gx = i % 20, gy = i / 20;
+        info->PartsList.push_back(
+            rasterRegion(i, i % 24 + 1, paletteColor(i % 24 + 1), gx * 51 + 2, gy * 51 + 180, 40, 40));
+    }
+    GamePanel* panel = rig.open(info);
+    if (!panel || !panel->container_btn_Color) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    const bool rings = state.range(0) != 0;
+    for (auto& [id, data] : panel->dict_colorBtn)
+        if (plat::GameObject* button = data.btnColorObj.get()) {
+            if (plat::GameObject* ring = button->findChild("img_ColorProgress"))
+                ring->setActive(rings);
+            panel->UpdateColorProgress(id);
+        }
+    plat::GameObject* strip = panel->container_btn_Color->parent();
+    const std::array<plat::Vec2f, 4> corners = strip->transform().worldCorners();
+    const float y = (corners[0].y + corners[1].y) / 2;
+    const float left = corners[0].x + 100, right = corners[2].x - 100;
+    plat::Input& in = rig.engine().input();
+    in.pressTouch(0, {right, y});
+    rig.engine().step();
+    float x = right, step = -40;
+    for (auto _ : state) {
+        x += step;
+        if (x < left || x > right)
+            step = -step;
+        in.moveTouch(0, {x, y});
+        rig.engine().step();
+        benchmark::DoNotOptimize(rig.renderer().readPixel(0, 0));
+        rig.renderer().present();
+    }
+    in.releaseTouch(0);
+    rig.engine().step();
+}
+BENCHMARK(BM_PaletteFlingFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->UseRealTime();
 
 // Save of a raster board with one region coloured: the progress document, the end-of-frame
 // capture of the board's 1024 x 1024 screen pixels, the half-size image, PNG and the write.
