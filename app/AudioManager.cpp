@@ -20,11 +20,27 @@ plat::AudioSource* AudioManager::BackgroundSource() const {
 }
 
 void AudioManager::ReleaseSource() {
-    if (AudioSourceComponent* c = audioSource_Bg.get()) {
-        c->source.stop();
-        engine_.destroy(&c->gameObject());
+    for (plat::Ref<AudioSourceComponent>* ref : {&audioSource_Bg, &audioSource_Effect}) {
+        if (AudioSourceComponent* c = ref->get()) {
+            c->source.stop();
+            engine_.destroy(&c->gameObject());
+        }
+        ref->reset();
     }
-    audioSource_Bg.reset();
+}
+
+plat::AudioSource* AudioManager::EffectSource() const {
+    AudioSourceComponent* c = audioSource_Effect.get();
+    return c ? &c->source : nullptr;
+}
+
+void AudioManager::PlayEffect(const std::string& clipName) {
+    if (!isAudioOn)
+        return;
+    if (!audioSource_Effect)
+        audioSource_Effect = engine_.createObject("audioSource_Effect")->addComponent<AudioSourceComponent>();
+    // Softer than the music: it answers a tap, it does not interrupt.
+    PlaySound(audioSource_Effect->source, plat::AudioClip::fromResource(clipName), 0.5f, false);
 }
 
 void AudioManager::PlaySound(plat::AudioSource& audioSource, std::shared_ptr<plat::AudioClip> audioClip,

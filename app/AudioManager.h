@@ -27,6 +27,11 @@ public:
     // Plays the built-in clip at clipName from its beginning, looping, at full volume
     // (0 while the switch is off); a missing clip leaves the source silent.
     void PlayBackgroundSound(const std::string& clipName);
+    // Plays a built-in clip once on a source of its own, beside the music; nothing while
+    // the switch is off or without the clip.
+    void PlayEffect(const std::string& clipName);
+    // The effects' source (null until the first effect).
+    plat::AudioSource* EffectSource() const;
     // Toggles the switch, stores it and sets the volume; turning sound on also unmutes.
     void SetAudioSwitch();
     bool GetIsAudioOn() const { return isAudioOn; }
@@ -46,6 +51,7 @@ private:
 
     plat::Engine& engine_;
     plat::Ref<AudioSourceComponent> audioSource_Bg;
+    plat::Ref<AudioSourceComponent> audioSource_Effect;
     bool isAudioOn = true;
 };
 

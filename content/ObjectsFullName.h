@@ -89,6 +89,7 @@ public:
     static constexpr std::string_view scroll_Up_view = "SelectionPrefabs/scroll_Up_View";
     static constexpr std::string_view special = "SelectionPrefabs/special";
     static constexpr std::string_view audioClip_Background = "AudioClip/audioClip_Background";
+    static constexpr std::string_view audioClip_Miss = "AudioClip/audioClip_Miss";
     static constexpr std::string_view recordingPanel = "UiPrefab/RecordingPanel";
 
     // --- filling templates ---

@@ -90,6 +90,16 @@ public:
     float ColorProgress(int32_t colorId) const;
     // Sets the ring around a colour's palette button ("img_ColorProgress") to ColorProgress.
     void UpdateColorProgress(int32_t colorId);
+    // A tap that coloured nothing: on a region of another number or an already coloured
+    // one, the selected colour's button pulses once, the region's number flashes and, with
+    // the sound on, a soft click plays. A tap beside every region stays silent.
+    void MissedTap(Vec2 pixel);
+    // Taps answered by MissedTap so far (a pulse each).
+    int32_t MissCount() const { return missCount_; }
+    static constexpr float MissPulseScale = 1.5f;
+    static constexpr double MissPulseSeconds = 0.12;
+    static constexpr double MissFlashSeconds = 0.3;
+    static constexpr plat::Color32 MissFlashColor{229, 57, 53, 255};
 
     // Fills the region under the pointer (the last touch, or the mouse), if it is an
     // uncoloured region of the selected colour or one lies within the touch circle.
@@ -291,6 +301,10 @@ private:
     plat::RoutineHandle initGame_;
     plat::RoutineHandle completion_;
     bool boardReady_ = false;
+    plat::Routine MissFeedback(plat::Ref<plat::GameObject> button, plat::Ref<plat::GameObject> label);
+    plat::RoutineHandle missFeedback_;
+    int32_t missCount_ = 0;
+    plat::ColorF labelRestColor_{1, 1, 1, 1}; // a flashed number's colour before the flash
 };
 
 } // namespace Tintora1

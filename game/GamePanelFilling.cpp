@@ -81,6 +81,8 @@ void GamePanel::DoColor() {
                           " coloured)");
         }
         MarkUnsaved();
+    } else {
+        MissedTap(*pixel);
     }
 
     if (progressFill_ == 1.0f)

@@ -52,6 +52,9 @@ TEST_F(PaletteProgressTest, RingsFollowFillsAndComeBackWithSavedProgress) {
     plat::GameObject* button = buttonOf(*panel, 1);
     ASSERT_TRUE(button);
     plat::GameObject* ring = button->findChild("img_ColorProgress");
+    // The missed tap above pulses the button; the ring is read at its resting size.
+    ASSERT_TRUE(app().stepUntil(
+        [&] { return button->transform().localScale().x == GamePanel::SelectedBtnScale; }, 60));
     app().step();
     const std::array<plat::Vec2f, 4> corners = ring->transform().worldCorners();
     const float midY = (corners[0].y + corners[1].y) / 2;
