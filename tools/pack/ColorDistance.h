@@ -18,4 +18,14 @@ Lab toLab(plat::Color32 c);
 // Euclidean distance in CIELAB (ΔE 1976).
 double deltaE(plat::Color32 p, plat::Color32 q);
 
+// The three dichromacies, simulated with the matrices of Machado, Oliveira and Fernandes
+// (2009) at severity 1, applied to linear sRGB.
+enum class Deficiency { Protanopia, Deuteranopia, Tritanopia };
+inline constexpr Deficiency AllDeficiencies[] = {Deficiency::Protanopia, Deficiency::Deuteranopia,
+                                                 Deficiency::Tritanopia};
+const char* deficiencyName(Deficiency d);
+
+// How a colour looks to a viewer with the deficiency (alpha kept).
+plat::Color32 simulate(plat::Color32 c, Deficiency d);
+
 } // namespace pack

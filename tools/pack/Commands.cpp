@@ -103,6 +103,9 @@ void printReport(const Picture& pic, std::ostream& out) {
     // What build would refuse for our own art.
     for (const std::string& r : pic.report.refusals())
         out << "  warning: " << r << " (build refuses this)\n";
+    // Not refused: the colour-blind help (names, patterns) tells these apart in the game.
+    for (const std::string& c : pic.report.colourBlindCloseColours)
+        out << "  warning: " << c << "\n";
 }
 
 int picture(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {

@@ -688,6 +688,15 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
                                                   hexColor(palette[i]) + " and " + std::to_string(j + 1) +
                                                   " " + hexColor(palette[j]) + " look alike (ΔE " +
                                                   formatNumber(d) + ")");
+            else
+                for (Deficiency k : AllDeficiencies) {
+                    const double seen = deltaE(simulate(palette[i], k), simulate(palette[j], k));
+                    if (seen < MinDistinctDeltaE)
+                        out.report.colourBlindCloseColours.push_back(
+                            file + "colours " + std::to_string(i + 1) + " " + hexColor(palette[i]) + " and " +
+                            std::to_string(j + 1) + " " + hexColor(palette[j]) + " look alike with " +
+                            deficiencyName(k) + " (ΔE " + formatNumber(seen) + ", Machado 2009 simulation)");
+                }
         }
         const double w = deltaE(palette[i], UncolouredWhite);
         if (w < MinDistinctDeltaE) {

@@ -69,6 +69,8 @@ struct PictureReport {
 
     // What `build` refuses for our own art (limits, look-alike colours, holes).
     std::vector<std::string> refusals() const;
+    // palette pairs apart in normal vision that a colour-blind player cannot tell apart
+    std::vector<std::string> colourBlindCloseColours;
 };
 
 inline constexpr size_t NoShape = size_t(-1);

@@ -75,6 +75,18 @@ TEST_F(PictureCommand, WritesBothFormsIntoTheFolder) {
         EXPECT_EQ(e.path().filename(), "out");
 }
 
+TEST_F(PictureCommand, ReportWarnsOfPairsColourBlindPlayersConfuse) {
+    const CommandRun r = run({"picture", data + "colour_blind.svg", "--out", (dir_ / "out").string()});
+    ASSERT_EQ(r.code, 0) << r.err;
+    const size_t at = r.out.find("look alike with protanopia");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    const size_t line = r.out.rfind("  warning: ", at);
+    ASSERT_NE(line, std::string::npos) << r.out;
+    const std::string warning = r.out.substr(line, at - line);
+    EXPECT_NE(warning.find("#286e0a"), std::string::npos) << warning;
+    EXPECT_NE(warning.find("#d25a14"), std::string::npos) << warning;
+}
+
 TEST_F(PictureCommand, BadArtworkFailsWithAReasonAndNoOutput) {
     // An artwork larger than the limit, made here rather than kept as a fixture.
     {

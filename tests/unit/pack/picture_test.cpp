@@ -184,6 +184,50 @@ TEST(PictureColours, DeltaEMatchesKnownValues) {
         EXPECT_NEAR(pack::deltaE(c.a, c.b), c.expected, 0.2);
 }
 
+TEST(PictureColours, DichromatSimulationTellsWhichPairsMergeForWhom) {
+    struct Case {
+        plat::Color32 a, b;
+        pack::Deficiency merges; // the one deficiency under which the pair is closer than ΔE 10
+    };
+    // Each pair is far apart in normal vision (ΔE > 40) and under the other two deficiencies.
+    const Case cases[] = {
+        {{40, 110, 10, 255}, {210, 90, 20, 255}, pack::Deficiency::Protanopia},
+        {{190, 70, 160, 255}, {20, 150, 170, 255}, pack::Deficiency::Deuteranopia},
+        {{90, 250, 20, 255}, {50, 250, 140, 255}, pack::Deficiency::Tritanopia},
+    };
+    for (const Case& c : cases) {
+        EXPECT_GT(pack::deltaE(c.a, c.b), 40.0);
+        for (pack::Deficiency d : pack::AllDeficiencies) {
+            const double seen = pack::deltaE(pack::simulate(c.a, d), pack::simulate(c.b, d));
+            if (d == c.merges)
+                EXPECT_LT(seen, pack::MinDistinctDeltaE) << pack::deficiencyName(d);
+            else
+                EXPECT_GT(seen, 20.0) << pack::deficiencyName(d);
+        }
+    }
+    // Greys stay greys: the matrices keep white, black and mid grey (rows sum to 1).
+    for (pack::Deficiency d : pack::AllDeficiencies)
+        for (uint8_t v : {uint8_t{0}, uint8_t{128}, uint8_t{255}}) {
+            const plat::Color32 g = pack::simulate({v, v, v, 255}, d);
+            EXPECT_NEAR(g.r, v, 1);
+            EXPECT_NEAR(g.g, v, 1);
+            EXPECT_NEAR(g.b, v, 1);
+        }
+}
+
+TEST(PictureColours, PairsOnlyColourBlindPlayersConfuseAreWarnedSeparately) {
+    pack::Picture pic;
+    std::string error;
+    ASSERT_TRUE(pack::makePicture(fixture("colour_blind.svg"), "cvd", pack::BothForms, pic, error)) << error;
+    EXPECT_TRUE(pic.report.closeColours.empty()) << "every pair is distinct in normal vision";
+    ASSERT_EQ(pic.report.colourBlindCloseColours.size(), 1u);
+    const std::string& w = pic.report.colourBlindCloseColours[0];
+    EXPECT_NE(w.find("#286e0a"), std::string::npos) << w;
+    EXPECT_NE(w.find("#d25a14"), std::string::npos) << w;
+    EXPECT_NE(w.find("protanopia"), std::string::npos) << w;
+    EXPECT_NE(w.find("Machado 2009"), std::string::npos) << w;
+}
+
 TEST(PictureLabels, NumberSizesGrowWithRoomAndNeverVanish) {
     EXPECT_EQ(pack::numberSizeFor(0.5), 1); // a record with size 0 would be skipped by the game
     EXPECT_EQ(pack::numberSizeFor(2.0), 1);
