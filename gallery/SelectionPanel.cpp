@@ -3,8 +3,10 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/ColorBlindHelp.h"
 #include "app/EventCenter.h"
 #include "app/GlobalControl.h"
+#include "app/LocalizedLabels.h"
 #include "content/Album.h"
 #include "content/ObjectsFullName.h"
 #include "gallery/HistoricalTextureItem.h"
@@ -137,6 +139,11 @@ void SelectionPanel::awake() {
     btn_Back = childAt(root, "btn_Back");
     btn_Moregame = childAt(root, "btn_Moregame");
     bind(root, "btn_Audio", &SelectionPanel::AudioBtnClick);
+    btn_ColorBlind = childAt(root, "btn_ColorBlind");
+    if (plat::GameObject* button = btn_ColorBlind.get())
+        LocalizeLabels(*button);
+    bind(root, "btn_ColorBlind", &SelectionPanel::ColorBlindBtnClick);
+    ShowColorBlindState();
     bind(root, "btn_Back", &SelectionPanel::BackFromSpecial);
 
     // Tiles hand picked pictures back through these hooks.
@@ -368,6 +375,17 @@ void SelectionPanel::AudioBtnClick() {
     if (GlobalControl* gc = Control())
         gc->SetAudioSwitch();
     UpdateAudion();
+}
+
+void SelectionPanel::ColorBlindBtnClick() {
+    SetColorBlindHelp(!IsColorBlindHelpOn());
+    ShowColorBlindState();
+}
+
+void SelectionPanel::ShowColorBlindState() {
+    plat::GameObject* button = btn_ColorBlind.get();
+    if (plat::UiImage* image = button ? button->getComponent<plat::UiImage>() : nullptr)
+        image->setColor32(IsColorBlindHelpOn() ? ColorBlindOnColor : ColorBlindOffColor);
 }
 
 void SelectionPanel::UpdateAudion() {

@@ -109,6 +109,11 @@ public:
 
     // --- audio ---
     void AudioBtnClick();
+    // "btn_ColorBlind": toggles the colour-blind help (kept in the preferences) and shows it.
+    void ColorBlindBtnClick();
+    void ShowColorBlindState();
+    static constexpr plat::Color32 ColorBlindOnColor{255, 140, 66, 255};
+    static constexpr plat::Color32 ColorBlindOffColor{184, 175, 163, 255};
     // Listener of UpDateAudio: shows the audio switch's state on "btn_Audio".
     void UpdateAudion();
 
@@ -278,6 +283,7 @@ private:
     void HideSelectedHistoricalPanel();
 
     plat::Ref<plat::GameObject> btn_Audio, btn_Back, btn_Moregame, styleBg;
+    plat::Ref<plat::GameObject> btn_ColorBlind;
     // The my-works tab buttons under "btn_Container": gallery tab current / not current,
     // my-works tab current / not current, and the two label images.
     plat::Ref<plat::GameObject> btn_AlbumBg_on, btn_Album_off, btn_HistoricalAlbumBg_on,

@@ -96,6 +96,8 @@ public:
     void MissedTap(Vec2 pixel);
     // Taps answered by MissedTap so far (a pulse each).
     int32_t MissCount() const { return missCount_; }
+    // Colour-blind help: the light part of a highlight pattern (the dark part is PromptColor).
+    static constexpr plat::Color32 PatternGapColor{200, 200, 200, 255};
     static constexpr float MissPulseScale = 1.5f;
     static constexpr double MissPulseSeconds = 0.12;
     static constexpr double MissFlashSeconds = 0.3;

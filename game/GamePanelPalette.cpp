@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstring>
 
+#include "app/ColorBlindHelp.h"
 #include "game/GamePanel.h"
 #include "model/TextureInfo.h"
 
@@ -56,6 +57,8 @@ void GamePanel::SelectColor(int32_t colorId, plat::Color32 color, plat::GameObje
     }
 
     remainPartCount = 0;
+    // Colour-blind help marks each number with a pattern of its own instead of flat grey.
+    const int pattern = IsColorBlindHelpOn() ? PatternFor(colorId) : -1;
     auto list = dict_DigitalPart.find(colorId);
     if (list != dict_DigitalPart.end()) {
         const TextureInfo& info = *currentTextureInfo;
@@ -74,10 +77,12 @@ void GamePanel::SelectColor(int32_t colorId, plat::Color32 color, plat::GameObje
                     uint8_t* px =
                         &pixels_Prompt[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * info.TexWidth) *
                                        4];
-                    px[0] = PromptColor.r;
-                    px[1] = PromptColor.g;
-                    px[2] = PromptColor.b;
-                    px[3] = PromptColor.a;
+                    const plat::Color32 mark =
+                        pattern < 0 || PatternAt(pattern, p.x, p.y) ? PromptColor : PatternGapColor;
+                    px[0] = mark.r;
+                    px[1] = mark.g;
+                    px[2] = mark.b;
+                    px[3] = mark.a;
                 }
             }
             ++remainPartCount;

@@ -7,6 +7,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "app/ColorBlindHelp.h"
 #include "app/GlobalControl.h"
 #include "gallery/LoadingItem.h"
 #include "game/GamePanel.h"
@@ -386,6 +387,7 @@ void GamePanel::BuildLabelsAndPalette() {
         plat::logError("GamePanel: the overlay board has no container_text_Digital");
     std::vector<plat::GameObject*> buttons;
     const plat::Ref<GamePanel> self(this);
+    const bool colorBlindHelp = IsColorBlindHelpOn();
 
     for (Part& part : info.PartsList) {
         if (part.isColored)
@@ -431,6 +433,13 @@ void GamePanel::BuildLabelsAndPalette() {
                         text->setText(std::to_string(colorId));
                         text->setColor(labelColorOn(color));
                     }
+                if (plat::GameObject* name = button->findChild("text_ColorName")) {
+                    name->setActive(colorBlindHelp);
+                    if (plat::Text* text = name->getComponent<plat::Text>(); text && colorBlindHelp) {
+                        text->setText(gc->GetLocalizationContent(ColorNameKey(color)));
+                        text->setColor(labelColorOn(color));
+                    }
+                }
                 buttons.push_back(button);
                 dict_colorBtn[colorId] = BtnColorData(colorId, button, color);
                 listBtn_color.push_back(colorId);
