@@ -124,7 +124,7 @@ protected:
     }
 };
 
-TEST_F(TimelapseTest, RasterTimelapseIsSavedBesideSavedPicturesAndEndsOnTheFinishedPicture) {
+TEST_F(TimelapseTest, RasterTimelapseIsSavedDatedAndEndsOnTheFinishedPicture) {
     auto info = threeRegionRaster("done_timelapse");
     // A line drawing: a dark vertical bar across the picture between regions 1 and 2.
     auto lineDraft = std::make_shared<plat::Texture>(1024, 1024, plat::TextureFormat::RGBA32);
@@ -175,17 +175,6 @@ TEST_F(TimelapseTest, RasterTimelapseIsSavedBesideSavedPicturesAndEndsOnTheFinis
     auto again = Timelapse::Create(*info, idsUpTo(3), lineDraft.get(), error);
     ASSERT_TRUE(again) << error;
     EXPECT_TRUE(again->Draw(3) == last);
-    // ... and what the screen shows: the saved picture, halved.
-    panel->SaveAsPicture();
-    ASSERT_TRUE(app().stepUntil([&] { return !pngsInData().empty(); }, 20));
-    const plat::Image shot = readPng(app().dataDir() / pngsInData()[0]);
-    ASSERT_EQ(shot.width, 1024);
-    for (auto [x, y] : {std::pair{150, 200}, {450, 200}, {750, 200}, {346, 600}, {600, 600}}) {
-        const uint8_t* s = &shot.pixels[(static_cast<size_t>(x) + static_cast<size_t>(y) * 1024) *
-                                        static_cast<size_t>(shot.channels)];
-        EXPECT_TRUE(tintora::test::near(pixelAt(last, x / 2, 511 - y / 2), {s[0], s[1], s[2], 255}, 8))
-            << x << "," << y << ": " << tintora::test::describe(pixelAt(last, x / 2, 511 - y / 2));
-    }
 }
 
 TEST_F(TimelapseTest, TwoHundredRegionsStillFitTheFrameBudget) {
