@@ -67,7 +67,8 @@ TEST_F(PaletteProgressTest, RingsFollowFillsAndComeBackWithSavedProgress) {
 
     // Opened again from the saved record, on a freshly read picture.
     panel->GoBack();
-    app().step(3);
+    ASSERT_TRUE(app().stepUntil([&] { return gc().uIManager->TopPanel() != panel; }, 120));
+    app().step(2);
     ASSERT_EQ(record->List_HistoricalColoring, (std::vector<int32_t>{1, 2}));
     panel = open(twoColours(), record);
     ASSERT_TRUE(panel && panel->IsBoardReady());
