@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "app/BaseManager.h"
+#include "model/BaseManager.h"
 
 namespace Tintora1 {
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "app/AudioSourceComponent.h"
-#include "app/BaseManager.h"
+#include "model/BaseManager.h"
 #include "platform/audio.h"
 #include "platform/scene.h"
 

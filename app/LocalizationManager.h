@@ -14,8 +14,8 @@
 
 #include <string>
 
-#include "app/BaseManager.h"
 #include "app/CsvTable.h"
+#include "model/BaseManager.h"
 
 namespace Tintora1 {
 

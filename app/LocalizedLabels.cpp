@@ -1,6 +1,6 @@
 #include "app/LocalizedLabels.h"
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "platform/log.h"
 
 namespace Tintora1 {

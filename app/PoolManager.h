@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "app/BaseManager.h"
 #include "app/SubPool.h"
+#include "model/BaseManager.h"
 #include "platform/scene.h"
 
 namespace Tintora1 {

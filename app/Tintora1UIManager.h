@@ -13,9 +13,9 @@
 #include <map>
 #include <vector>
 
-#include "app/BaseManager.h"
 #include "app/BasePanel.h"
 #include "app/PanelType.h"
+#include "model/BaseManager.h"
 #include "platform/scene.h"
 
 namespace Tintora1 {

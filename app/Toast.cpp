@@ -1,7 +1,7 @@
 #include "app/Toast.h"
 
-#include "app/GameFieldManager.h"
-#include "app/GlobalControl.h"
+#include "app/services/GameFieldManager.h"
+#include "app/services/GlobalControl.h"
 #include "platform/log.h"
 
 namespace Tintora1 {

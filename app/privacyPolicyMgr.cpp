@@ -9,8 +9,8 @@
 #include <nlohmann/json.hpp>
 
 #include "app/AppPrefs.h"
-#include "app/GlobalControl.h"
 #include "app/LocalizedLabels.h"
+#include "app/services/GlobalControl.h"
 #include "platform/android.h"
 #include "platform/log.h"
 

@@ -6,11 +6,11 @@
 // encoded and the file assembled, with the file's size as a counter.
 #include "app/AppPrefs.h"
 #include "app/EventCenter.h"
-#include "app/GlobalControl.h"
+#include "app/LoadingItem.h"
+#include "app/services/GlobalControl.h"
 #include "app/services/ServiceFactories.h"
 #include "completion/CompletedPanel.h"
 #include "completion/Timelapse.h"
-#include "gallery/LoadingItem.h"
 #include "model/TextureInfo.h"
 #include "platform/codec.h"
 #include "platform/fs.h"

@@ -5,10 +5,10 @@
 
 #include <string>
 
+#include "app/services/JsonParserManager.h"
 #include "content/Album.h"
 #include "gallery/TextureItem.h"
 #include "gallery/VHScrollRect.h"
-#include "model/JsonParserManager.h"
 #include "platform/log.h"
 #include "platform/ui.h"
 

@@ -1,6 +1,6 @@
 // Picture model and saved progress: reading a raster picture, binding a pure-vector
 // drawing, saving a progress record with its coloured image.
-#include "model/JsonParserManager.h"
+#include "app/services/JsonParserManager.h"
 #include "model/TextureInfo.h"
 #include "platform/fs.h"
 #include "platform/json.h"

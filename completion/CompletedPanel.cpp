@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/GlobalControl.h"
 #include "app/LocalizedLabels.h"
+#include "app/services/GlobalControl.h"
 #include "content/ContentAddress.h"
 #include "model/Part.h"
 #include "model/TextureInfo.h"

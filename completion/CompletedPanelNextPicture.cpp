@@ -14,12 +14,12 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/GlobalControl.h"
+#include "app/LoadingItem.h"
 #include "app/PanelType.h"
+#include "app/services/GlobalControl.h"
 #include "completion/CompletedPanel.h"
 #include "content/Album.h"
 #include "content/ContentAddress.h"
-#include "gallery/LoadingItem.h"
 #include "gallery/TextureItem.h"
 #include "model/TextureInfo.h"
 #include "platform/log.h"

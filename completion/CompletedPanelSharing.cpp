@@ -7,7 +7,7 @@
 #include <array>
 #include <stdexcept>
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "completion/CompletedPanel.h"
 #include "platform/android.h"
 #include "platform/fs.h"

@@ -6,7 +6,7 @@
 // encoding leaves nothing behind.
 #include <optional>
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "completion/CompletedPanel.h"
 #include "completion/Timelapse.h"
 #include "model/TextureInfo.h"

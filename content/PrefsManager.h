@@ -9,7 +9,7 @@
 // store) is logged and replaced by the initial value, so callers always get a date.
 #pragma once
 
-#include "app/BaseManager.h"
+#include "model/BaseManager.h"
 #include "platform/datetime.h"
 #include "platform/prefs.h"
 

@@ -31,7 +31,7 @@
 // frame (pollFetcherEachFrame).
 #pragma once
 
-#include "app/BaseManager.h"
+#include "model/BaseManager.h"
 #include "platform/codec.h"
 #include "platform/http.h"
 #include "platform/render.h"

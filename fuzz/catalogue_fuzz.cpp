@@ -1,7 +1,7 @@
 // The album catalogue: merging a catalogue document into the album map, as the built-in
 // catalogue and then the server's are merged at start-up.
+#include "app/services/JsonParserManager.h"
 #include "fuzz/fuzz_support.h"
-#include "model/JsonParserManager.h"
 
 #include <string_view>
 

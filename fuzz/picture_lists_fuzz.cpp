@@ -8,12 +8,12 @@
 // The maps must stay sound: every tile non-null and listed exactly once, a second merge of
 // the same document adds nothing, a recommended tile belongs to the first album in map
 // order that holds the picture.
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
+#include "app/services/JsonParserManager.h"
 #include "content/Album.h"
 #include "content/ObjectsFullName.h"
 #include "fuzz/fuzz_support.h"
 #include "gallery/TextureItem.h"
-#include "model/JsonParserManager.h"
 #include "platform/resources.h"
 #include "platform/scene.h"
 #include "platform/ui.h"

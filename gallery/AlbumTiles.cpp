@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "content/ObjectsFullName.h"
 #include "gallery/TextureItem.h"
 #include "gallery/special.h"

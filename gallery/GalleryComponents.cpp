@@ -1,5 +1,6 @@
 #include "gallery/GalleryComponents.h"
 
+#include "app/services/JsonParserManager.h"
 #include "gallery/DragUI.h"
 #include "gallery/HelpScroll.h"
 #include "gallery/ScrollView.h"
@@ -7,7 +8,6 @@
 #include "gallery/VHScrollRect.h"
 #include "gallery/WatchVideoPopup.h"
 #include "gallery/special.h"
-#include "model/JsonParserManager.h"
 
 namespace Tintora1 {
 

@@ -1,7 +1,7 @@
 #include "gallery/HelpScroll.h"
 
-#include "app/GlobalControl.h"
 #include "app/LocalizedLabels.h"
+#include "app/services/GlobalControl.h"
 #include "gallery/PageStep.h"
 #include "platform/log.h"
 

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "content/ContentAddress.h"
 #include "gallery/TextureItem.h"

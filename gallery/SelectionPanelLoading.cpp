@@ -3,7 +3,7 @@
 
 #include <charconv>
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "content/ContentAddress.h"
 #include "content/ObjectsFullName.h"

@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "content/ObjectsFullName.h"
 #include "gallery/VHScrollRect.h"

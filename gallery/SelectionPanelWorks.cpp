@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "app/EventCenter.h"
-#include "app/GlobalControl.h"
+#include "app/LoadingItem.h"
+#include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "content/ContentAddress.h"
 #include "content/ObjectsFullName.h"
 #include "gallery/HistoricalTextureItem.h"
-#include "gallery/LoadingItem.h"
 #include "gallery/TextureItem.h"
 #include "model/TextureInfo.h"
 #include "platform/datetime.h"

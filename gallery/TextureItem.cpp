@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "app/EventCenter.h"
-#include "app/GlobalControl.h"
+#include "app/LoadingItem.h"
 #include "app/Toast.h"
+#include "app/services/GlobalControl.h"
 #include "content/ContentAddress.h"
-#include "gallery/LoadingItem.h"
 #include "gallery/TileView.h"
 #include "gallery/WatchVideoPopup.h"
 #include "model/TextureInfo.h"

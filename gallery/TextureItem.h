@@ -27,9 +27,9 @@
 #include <string>
 
 #include "app/ImageRes.h"
+#include "app/services/TextureItemFactory.h"
 #include "content/SelectionPanelEnum.h"
 #include "content/StyleSort.h"
-#include "content/TextureItemFactory.h"
 #include "platform/render.h"
 #include "platform/scene.h"
 

@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "content/ObjectsFullName.h"
 
 namespace Tintora1 {

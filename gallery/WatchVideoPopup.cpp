@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "app/GlobalControl.h"
 #include "app/LocalizedLabels.h"
+#include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "platform/log.h"
 

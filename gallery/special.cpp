@@ -1,7 +1,7 @@
 #include "gallery/special.h"
 
 #include "app/EventCenter.h"
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "platform/log.h"
 

@@ -7,7 +7,7 @@
 
 #include "app/AppPrefs.h"
 #include "app/EventCenter.h"
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "content/ContentAddress.h"
 #include "game/GamePanelControl.h"
 #include "model/TextureInfo.h"

@@ -3,7 +3,7 @@
 // A tap on the board that finds no uncoloured region of the selected colour is usually a
 // tap on the wrong number or on a region already done; silence there reads as a broken
 // screen. Pans and pinches never get here: only a release that counts as a tap fills.
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "content/ObjectsFullName.h"
 #include "game/GamePanel.h"
 #include "model/Part.h"

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "game/GamePanel.h"
 #include "game/GamePanelControl.h"
 #include "model/TextureInfo.h"

@@ -9,7 +9,7 @@
 #include <set>
 
 #include "app/EventCenter.h"
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "game/GamePanel.h"
 #include "game/GamePanelControl.h"
 #include "model/TextureInfo.h"

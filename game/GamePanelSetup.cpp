@@ -8,8 +8,8 @@
 #include <unordered_set>
 
 #include "app/ColorBlindHelp.h"
-#include "app/GlobalControl.h"
-#include "gallery/LoadingItem.h"
+#include "app/LoadingItem.h"
+#include "app/services/GlobalControl.h"
 #include "game/GamePanel.h"
 #include "game/GamePanelControl.h"
 #include "model/TextureInfo.h"

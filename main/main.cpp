@@ -1,11 +1,11 @@
 // The `tintora` entry point: parses the command line and runs the program.
-#include "app/GlobalControl.h"
 #include "app/LocalizationManager.h"
-#include "app/start/ImportPicture.h"
-#include "app/start/OpenPicture.h"
-#include "app/start/StartApp.h"
+#include "app/services/GlobalControl.h"
 #include "main/options.h"
 #include "main/run_loop.h"
+#include "main/start/ImportPicture.h"
+#include "main/start/OpenPicture.h"
+#include "main/start/StartApp.h"
 
 #include <cstdlib>
 #include <iostream>

@@ -14,7 +14,7 @@
 // LoadAllHistorical, which never answers when the document folder does not exist.
 #pragma once
 
-#include "app/BaseManager.h"
+#include "model/BaseManager.h"
 #include "platform/http.h"
 #include "platform/png.h"
 #include "platform/render.h"

@@ -1,10 +1,10 @@
 // The global control's forwarding to the services of model/, progress/ and content/. A service that
 // this build could not make is logged and the request dropped.
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
+#include "app/services/JsonParserManager.h"
 #include "content/ContentAddress.h"
 #include "content/PrefsManager.h"
 #include "content/ResourceLoaderManager.h"
-#include "model/JsonParserManager.h"
 #include "platform/device.h"
 #include "platform/log.h"
 #include "progress/HistoricalManager.h"

@@ -1,11 +1,11 @@
 #include "app/services/ServiceFactories.h"
 
 #include "app/AppPrefs.h"
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
+#include "app/services/JsonParserManager.h"
 #include "content/CacheExpiry.h"
 #include "content/PrefsManager.h"
 #include "content/ResourceLoaderManager.h"
-#include "model/JsonParserManager.h"
 #include "progress/HistoricalManager.h"
 
 namespace Tintora1 {

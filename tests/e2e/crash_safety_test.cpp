@@ -6,7 +6,7 @@
 #include "fault_app.h"
 #include "save_worker/crash_content.h"
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "platform/fs.h"
 #include "platform/png.h"
 #include "progress/HistoricalManager.h"

@@ -3,9 +3,9 @@
 #include "app/AppPrefs.h"
 #include "app/BasePanel.h"
 #include "app/EventCenter.h"
-#include "app/start/StartApp.h"
+#include "app/LoadingItem.h"
 #include "content/ObjectsFullName.h"
-#include "gallery/LoadingItem.h"
+#include "main/start/StartApp.h"
 #include "platform/fs.h"
 #include "support/resource_root.h"
 

@@ -11,7 +11,7 @@
 // by the destructor.
 #pragma once
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "headless/headless_app.h"
 #include "platform/http.h"
 #include "platform/prefs.h"

@@ -8,12 +8,12 @@
 
 #include "app/AppPrefs.h"
 #include "app/EventCenter.h"
+#include "app/LoadingItem.h"
 #include "app/Tintora1UIManager.h"
 #include "content/Album.h"
 #include "content/ContentAddress.h"
 #include "content/ObjectsFullName.h"
 #include "content/ResourceLoaderManager.h"
-#include "gallery/LoadingItem.h"
 #include "gallery/SelectionPanel.h"
 #include "gallery/TextureItem.h"
 #include "gallery/TileView.h"

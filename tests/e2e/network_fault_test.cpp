@@ -3,10 +3,10 @@
 // under every fault of the table; then the same address heals and serves the real content.
 #include "network_faults.h"
 
-#include "app/start/OpenPicture.h"
+#include "app/LoadingItem.h"
 #include "content/ContentAddress.h"
 #include "content/ResourceLoaderManager.h"
-#include "gallery/LoadingItem.h"
+#include "main/start/OpenPicture.h"
 #include "model/TextureInfo.h"
 #include "platform/datetime.h"
 #include "platform/fs.h"

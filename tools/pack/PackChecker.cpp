@@ -1,7 +1,7 @@
 #include "tools/pack/PackChecker.h"
 
-#include "model/JsonParserManager.h"
 #include "model/TextureInfo.h"
+#include "model/TextureInfoReader.h"
 #include "platform/codec.h"
 #include "platform/datetime.h"
 #include "platform/json.h"
@@ -237,9 +237,8 @@ private:
 
     void rasterPicture(const std::string& where, const std::string& document, const plat::Image& line) {
         std::string error;
-        std::shared_ptr<Tintora1::TextureInfo> info =
-            Tintora1::JsonParserManager::ParseTextureInfo(document, &error);
-        if (!info) {
+        auto info = std::make_shared<Tintora1::TextureInfo>();
+        if (!Tintora1::ReadRasterTextureInfo(document, *info, error)) {
             problem(where + ": texture info: " + error);
             return;
         }
@@ -380,7 +379,8 @@ private:
                     std::string text;
                     read(json, text);
                     std::string error;
-                    if (!Tintora1::JsonParserManager::ParseTextureInfo(text, &error))
+                    Tintora1::TextureInfo info;
+                    if (!Tintora1::ReadRasterTextureInfo(text, info, error))
                         problem("Album/" + folder + "/Json/" + picture + ".json: " + error);
                 }
             }

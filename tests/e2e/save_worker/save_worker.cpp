@@ -9,7 +9,7 @@
 #include "crash_content.h"
 
 #include "app/AppPrefs.h"
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "platform/fs.h"
 #include "platform/log.h"
 #include "platform/prefs.h"

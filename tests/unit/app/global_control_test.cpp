@@ -1,8 +1,8 @@
-#include "app/start/StartApp.h"
+#include "app/LoadingItem.h"
+#include "app/services/JsonParserManager.h"
 #include "app_fixture.h"
 #include "content/Album.h"
-#include "gallery/LoadingItem.h"
-#include "model/JsonParserManager.h"
+#include "main/start/StartApp.h"
 #include "platform/device.h"
 #include "progress/HistoricalManager.h"
 

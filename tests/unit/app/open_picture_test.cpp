@@ -1,9 +1,9 @@
 // Opening a picture from the command line: the same loads as a gallery tile, from the
 // built-in albums and from the content pack the build made (file:/// addresses).
-#include "app/start/OpenPicture.h"
+#include "app/LoadingItem.h"
 #include "app_fixture.h"
 #include "content/ObjectsFullName.h"
-#include "gallery/LoadingItem.h"
+#include "main/start/OpenPicture.h"
 #include "model/TextureInfo.h"
 #include "platform/fs.h"
 #include "platform/http.h"

@@ -1,7 +1,7 @@
 // The start-up scene, drawn: panels under "Canvas", the loading overlay above them.
 #include "app/AppPrefs.h"
-#include "app/start/StartApp.h"
-#include "gallery/LoadingItem.h"
+#include "app/LoadingItem.h"
+#include "main/start/StartApp.h"
 #include "render_headless/render_headless.h"
 
 #include <gtest/gtest.h>

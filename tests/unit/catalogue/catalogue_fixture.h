@@ -8,10 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "../app/app_fixture.h"
+#include "app/services/JsonParserManager.h"
 #include "content/Album.h"
 #include "gallery/GalleryComponents.h"
 #include "gallery/TextureItem.h"
-#include "model/JsonParserManager.h"
 #include "platform/ui.h"
 
 namespace cataloguetest {

@@ -1,4 +1,4 @@
-#include "gallery/LoadingItem.h"
+#include "app/LoadingItem.h"
 #include "platform/log.h"
 #include "platform/resources.h"
 #include "platform/scene.h"

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "../app/app_fixture.h"
+#include "app/LoadingItem.h"
 #include "content/Album.h"
 #include "content/ContentAddress.h"
 #include "content/ObjectsFullName.h"
@@ -30,7 +31,6 @@
 #include "content/ResourceLoaderManager.h"
 #include "gallery/GalleryComponents.h"
 #include "gallery/HistoricalTextureItem.h"
-#include "gallery/LoadingItem.h"
 #include "gallery/TextureItem.h"
 #include "gallery/TileView.h"
 #include "gallery/WatchVideoPopup.h"

@@ -24,7 +24,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "gallery/SelectionPanel.h"
 #include "gallery/TextureItem.h"

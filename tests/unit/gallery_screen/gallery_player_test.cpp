@@ -7,9 +7,9 @@
 #include <filesystem>
 
 #include "app/EventCenter.h"
+#include "app/LoadingItem.h"
 #include "app/Toast.h"
 #include "content/ObjectsFullName.h"
-#include "gallery/LoadingItem.h"
 #include "gallery/WatchVideoPopup.h"
 #include "game/GamePanel.h"
 #include "model/TextureInfo.h"

@@ -3,7 +3,7 @@
 #include "gallery_fixture.h"
 
 #include "app/EventCenter.h"
-#include "gallery/LoadingItem.h"
+#include "app/LoadingItem.h"
 #include "gallery/WatchVideoPopup.h"
 #include "game/GamePanel.h"
 #include "model/TextureInfo.h"

@@ -3,8 +3,8 @@
 // and the privacy notice and feedback screen over the gallery.
 #include "gallery_fixture.h"
 
+#include "app/LoadingItem.h"
 #include "gallery/HistoricalTextureItem.h"
-#include "gallery/LoadingItem.h"
 #include "game/GamePanel.h"
 #include "model/TextureInfo.h"
 #include "progress/HistoricalManager.h"

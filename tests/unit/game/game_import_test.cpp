@@ -1,9 +1,9 @@
 // A photo imported from the player's files: converted on a worker thread, stored under the
 // data directory, opened on the real colouring screen and coloured to the end; bad input is
 // logged and stores nothing.
-#include "app/start/ImagePicker.h"
-#include "app/start/ImportPicture.h"
 #include "game_fixture.h"
+#include "main/start/ImagePicker.h"
+#include "main/start/ImportPicture.h"
 #include "platform/android.h"
 #include "platform/device.h"
 #include "platform/http.h"

@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/start/StartApp.h"
 #include "game/mesh.h"
+#include "main/start/StartApp.h"
 #include "render_headless/render_headless.h"
 
 namespace {

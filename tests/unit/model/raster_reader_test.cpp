@@ -1,4 +1,4 @@
-#include "model/JsonParserManager.h"
+#include "app/services/JsonParserManager.h"
 #include "platform/log.h"
 #include "tests/unit/model/RasterPictureFixture.h"
 

@@ -1,6 +1,6 @@
 // The picture forms made from artwork: both forms describe the same regions, read back
 // with the game's own readers, bind to their shapes and carry labels inside them.
-#include "model/JsonParserManager.h"
+#include "app/services/JsonParserManager.h"
 #include "model/TextureInfo.h"
 #include "platform/png.h"
 #include "platform/svg.h"

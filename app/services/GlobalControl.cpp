@@ -1,4 +1,4 @@
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 
 #include "app/AppPrefs.h"
 

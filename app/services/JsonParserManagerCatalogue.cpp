@@ -1,9 +1,9 @@
 // The catalogue operations of JsonParserManager: album catalogue, picture lists and the
 // recommendation list merged into the album map, and the tiles' layout positions.
-#include "model/JsonParserManager.h"
+#include "app/services/JsonParserManager.h"
 
 #include "app/AppPrefs.h"
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "content/ObjectsFullName.h"
 #include "platform/json.h"
 #include "platform/limits.h"

@@ -14,9 +14,9 @@
 // global control's behaviour in the app, any behaviour in tests and tools).
 #pragma once
 
-#include "app/BaseManager.h"
+#include "app/services/TextureItemFactory.h"
 #include "content/Album.h"
-#include "content/TextureItemFactory.h"
+#include "model/BaseManager.h"
 #include "model/TextureInfo.h"
 #include "platform/scene.h"
 #include "progress/HistoricalObject.h"

@@ -8,7 +8,7 @@
 // object "GlobalControl", whose creation builds the services and enters the gallery.
 #pragma once
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 #include "platform/scene.h"
 
 namespace Tintora1 {

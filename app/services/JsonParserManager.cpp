@@ -1,4 +1,4 @@
-#include "model/JsonParserManager.h"
+#include "app/services/JsonParserManager.h"
 
 #include "model/TextureInfoReader.h"
 #include "platform/log.h"

@@ -1,5 +1,6 @@
-#include "app/start/StartApp.h"
+#include "main/start/StartApp.h"
 
+#include "app/LoadingItem.h"
 #include "app/SplashPanel.h"
 #include "app/UIManager.h"
 #include "app/UITest.h"
@@ -8,7 +9,6 @@
 #include "app/services/ServiceFactories.h"
 #include "completion/CompletedPanel.h"
 #include "gallery/GalleryComponents.h"
-#include "gallery/LoadingItem.h"
 #include "gallery/SelectionPanel.h"
 #include "game/GamePanel.h"
 #include "game/RecordingPanel.h"

@@ -1,4 +1,4 @@
-#include "app/BaseManager.h"
+#include "model/BaseManager.h"
 
 namespace Tintora1 {
 

@@ -1,6 +1,6 @@
-#include "app/GameFieldManager.h"
+#include "app/services/GameFieldManager.h"
 
-#include "app/GlobalControl.h"
+#include "app/services/GlobalControl.h"
 
 #include "platform/log.h"
 #include "platform/resources.h"

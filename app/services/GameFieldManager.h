@@ -8,14 +8,14 @@
 // The UI objects belong to other subsystems (the gallery's tile, unlock popup and loading
 // indicator, the colouring screen). They are held as handles that know when their object
 // is gone, and typed at the caller, which includes the class's own header:
-//   auto* item = gameFieldManager.GetLoadingItem();          // needs gallery/LoadingItem.h
+//   auto* item = gameFieldManager.GetLoadingItem();          // needs app/LoadingItem.h
 #pragma once
 
 #include <memory>
 #include <string>
 
-#include "app/BaseManager.h"
 #include "content/AlbumDict.h"
+#include "model/BaseManager.h"
 #include "platform/render.h"
 #include "platform/scene.h"
 

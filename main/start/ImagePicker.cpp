@@ -1,8 +1,8 @@
-#include "app/start/ImagePicker.h"
+#include "main/start/ImagePicker.h"
 
 #include "app/AdsManager.h"
-#include "app/GlobalControl.h"
-#include "app/start/ImportPicture.h"
+#include "app/services/GlobalControl.h"
+#include "main/start/ImportPicture.h"
 #include "platform/android.h"
 #include "platform/device.h"
 #include "platform/log.h"
