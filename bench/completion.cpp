@@ -8,7 +8,6 @@
 #include "app/EventCenter.h"
 #include "app/LoadingItem.h"
 #include "app/services/GlobalControl.h"
-#include "app/services/ServiceFactories.h"
 #include "completion/CompletedPanel.h"
 #include "completion/Timelapse.h"
 #include "model/TextureInfo.h"
@@ -88,13 +87,10 @@ public:
         plat::registerUiComponents();
         Tintora1::LoadingItem::Register();
         CompletedPanel::Register();
-        Tintora1::InstallServiceFactories();
-        auto factories = Tintora1::GlobalControl::GetServiceFactories();
-        factories.cacheExpiry = nullptr;
-        Tintora1::GlobalControl::SetServiceFactories(factories);
         engine_->instantiateTemplate("Scenes/Canvas");
         engine_->instantiateTemplate("Scenes/GamePanelCanvas");
         gc_ = engine_->createObject("GlobalControl")->addComponent<Tintora1::GlobalControl>();
+        gc_->SetCacheExpiry(nullptr);
         engine_->step();
     }
     ~CompletedRig() {

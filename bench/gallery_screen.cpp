@@ -84,12 +84,11 @@ public:
         prefs_ = std::make_unique<plat::Prefs>((dir_ / "data" / "prefs.json").string());
         Tintora1::SetAppPrefs(prefs_.get());
         gc_ = Tintora1::StartApp(*engine_);
-        auto factories = Tintora1::GlobalControl::GetServiceFactories();
-        factories.cacheExpiry = nullptr;
-        Tintora1::GlobalControl::SetServiceFactories(factories);
-        if (gc_)
+        if (gc_) {
+            gc_->SetCacheExpiry(nullptr);
             panel_ = dynamic_cast<Tintora1::SelectionPanel*>(
                 gc_->uIManager->GetPanel(Tintora1::PanelType::SelectionPanel));
+        }
     }
 
     ~GalleryRig() {

@@ -21,7 +21,6 @@
 #include "app/EventCenter.h"
 #include "app/LoadingItem.h"
 #include "app/services/GlobalControl.h"
-#include "app/services/ServiceFactories.h"
 #include "game/GamePanel.h"
 #include "model/TextureInfo.h"
 #include "platform/codec.h"
@@ -173,13 +172,10 @@ public:
         plat::registerUiComponents();
         Tintora1::LoadingItem::Register();
         GamePanel::Register();
-        Tintora1::InstallServiceFactories();
-        auto factories = Tintora1::GlobalControl::GetServiceFactories();
-        factories.cacheExpiry = nullptr;
-        Tintora1::GlobalControl::SetServiceFactories(factories);
         engine_->instantiateTemplate("Scenes/Canvas");
         engine_->instantiateTemplate("Scenes/GamePanelCanvas");
         gc_ = engine_->createObject("GlobalControl")->addComponent<Tintora1::GlobalControl>();
+        gc_->SetCacheExpiry(nullptr);
         engine_->step();
     }
     ~GameRig() {

@@ -1,6 +1,11 @@
 #include "app/services/GlobalControl.h"
 
 #include "app/AppPrefs.h"
+#include "app/services/JsonParserManager.h"
+#include "content/CacheExpiry.h"
+#include "content/PrefsManager.h"
+#include "content/ResourceLoaderManager.h"
+#include "progress/HistoricalManager.h"
 
 namespace Tintora1 {
 
@@ -8,19 +13,10 @@ namespace {
 
 plat::Ref<GlobalControl> g_instance;
 
-GlobalControl::ServiceFactories& factories() {
-    static GlobalControl::ServiceFactories f;
-    return f;
-}
-
 } // namespace
 
-void GlobalControl::SetServiceFactories(ServiceFactories f) {
-    factories() = std::move(f);
-}
-
-const GlobalControl::ServiceFactories& GlobalControl::GetServiceFactories() {
-    return factories();
+plat::Routine GlobalControl::ClearCacheRoutine(GlobalControl& gc) {
+    return ClearCache(gc.prefsManager, &plat::appFetcher());
 }
 
 GlobalControl* GlobalControl::Instance() {
@@ -36,25 +32,6 @@ GlobalControl::~GlobalControl() {
 template <class T> T* GlobalControl::Keep(std::unique_ptr<T> service, T*& field, const char* name) {
     T* raw = service.get();
     field = raw;
-    services_.push_back(std::move(service));
-    raw->Init();
-    plat::logInfo(std::string("GlobalControl: ") + name + " ready");
-    return raw;
-}
-
-BaseManager*
-GlobalControl::KeepMade(const std::function<std::unique_ptr<BaseManager>(GlobalControl&)>& factory,
-                        const char* name) {
-    if (!factory) {
-        plat::logWarning(std::string("GlobalControl: no ") + name + " in this build");
-        return nullptr;
-    }
-    std::unique_ptr<BaseManager> service = factory(*this);
-    if (!service) {
-        plat::logError(std::string("GlobalControl: ") + name + " could not be made");
-        return nullptr;
-    }
-    BaseManager* raw = service.get();
     services_.push_back(std::move(service));
     raw->Init();
     plat::logInfo(std::string("GlobalControl: ") + name + " ready");
@@ -88,15 +65,14 @@ void GlobalControl::awake() {
     }
 
     plat::Engine& e = engine();
-    const ServiceFactories& f = factories();
     Keep(std::make_unique<PoolManager>(this, e), poolManager, "PoolManager");
-    KeepMade(f.jsonParserManager, "JsonParserManager");
+    Keep(std::make_unique<JsonParserManager>(this, this), jsonParserManager, "JsonParserManager");
     Keep(std::make_unique<GameFieldManager>(this, e), gameFieldManager, "GameFieldManager");
-    KeepMade(f.historicalManager, "HistoricalManager");
-    KeepMade(f.resourceLoaderManager, "ResourceLoaderManager");
+    Keep(std::make_unique<HistoricalManager>(this, this), historicalManager, "HistoricalManager");
+    Keep(std::make_unique<ResourceLoaderManager>(this, this), resourceLoaderManager, "ResourceLoaderManager");
     Keep(std::make_unique<AudioManager>(this, e), audioManager, "AudioManager");
     Keep(std::make_unique<AdsManager>(this), adsManager, "AdsManager");
-    KeepMade(f.prefsManager, "PrefsManager");
+    Keep(std::make_unique<PrefsManager>(this, &AppPrefs()), prefsManager, "PrefsManager");
     Keep(std::make_unique<LocalizationManager>(this), localizationManager, "LocalizationManager");
     Keep(std::make_unique<UIManager>(this, e), uIManager, "UIManager");
 
@@ -104,8 +80,8 @@ void GlobalControl::awake() {
 }
 
 void GlobalControl::start() {
-    if (const auto& cacheExpiry = factories().cacheExpiry)
-        startRoutine(cacheExpiry(*this), "CacheExpiry");
+    if (cacheExpiry_)
+        startRoutine(cacheExpiry_(*this), "CacheExpiry");
 }
 
 void GlobalControl::update() {

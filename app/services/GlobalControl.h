@@ -8,12 +8,9 @@
 // as long as this object. A newer GlobalControl replaces an older one, whose object and
 // screens are destroyed (the screens are exited first).
 //
-// Services of other subsystems (JsonParserManager of model/, HistoricalManager of
-// progress/, ResourceLoaderManager and PrefsManager of content/) and the cache-expiry
-// routine of content/ that starts on the first frame are made by factories
-// installed before start-up (InstallServiceFactories of app/services/), so that this
-// library does not depend on the libraries that depend on it. Their forwarding operations
-// are defined in app/services/ as well.
+// It builds the services of content/ and progress/ itself (they sit below this layer);
+// their forwarding operations are in GlobalControlServices.cpp. The one thing tests swap is
+// the routine that starts on the first frame (SetCacheExpiry).
 //
 // Objects of other subsystems held in the selection state (tiles, the unlock popup, the
 // colouring screen, the loading indicator) are typed at the caller, which includes their
@@ -54,19 +51,12 @@ class Album;
 
 class GlobalControl : public plat::Behaviour {
 public:
-    // Makers of the services that live in other subsystems. Each builds its service for
-    // the given global control, stores it in the matching field and hands over ownership;
-    // an empty factory leaves the field null (logged once at start-up).
-    struct ServiceFactories {
-        std::function<std::unique_ptr<BaseManager>(GlobalControl&)> jsonParserManager;
-        std::function<std::unique_ptr<BaseManager>(GlobalControl&)> historicalManager;
-        std::function<std::unique_ptr<BaseManager>(GlobalControl&)> resourceLoaderManager;
-        std::function<std::unique_ptr<BaseManager>(GlobalControl&)> prefsManager;
-        // The cache-expiry routine started on the first frame (none: nothing starts).
-        std::function<plat::Routine(GlobalControl&)> cacheExpiry;
-    };
-    static void SetServiceFactories(ServiceFactories factories);
-    static const ServiceFactories& GetServiceFactories();
+    // The routine started on the first frame: cache expiry (ClearCacheRoutine) unless a test
+    // puts a stand-in or none in its place before that frame.
+    using FirstFrameRoutine = std::function<plat::Routine(GlobalControl&)>;
+    void SetCacheExpiry(FirstFrameRoutine routine) { cacheExpiry_ = std::move(routine); }
+    // Cache expiry against the build's content server with the stored dates (CacheExpiry.h).
+    static plat::Routine ClearCacheRoutine(GlobalControl& gc);
 
     GlobalControl() = default;
     GlobalControl(const GlobalControl&) = delete;
@@ -279,11 +269,10 @@ protected:
 private:
     // Runs the service's hook, keeps it, and logs that it is ready.
     template <class T> T* Keep(std::unique_ptr<T> service, T*& field, const char* name);
-    BaseManager* KeepMade(const std::function<std::unique_ptr<BaseManager>(GlobalControl&)>& factory,
-                          const char* name);
 
     BtnImagesTable dict_BtnImagesAsset;
     std::vector<std::unique_ptr<BaseManager>> services_; // in construction order
+    FirstFrameRoutine cacheExpiry_ = ClearCacheRoutine;
 };
 
 } // namespace Tintora1

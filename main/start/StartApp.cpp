@@ -6,7 +6,6 @@
 #include "app/UITest.h"
 #include "app/opinionMgr.h"
 #include "app/privacyPolicyMgr.h"
-#include "app/services/ServiceFactories.h"
 #include "completion/CompletedPanel.h"
 #include "gallery/GalleryComponents.h"
 #include "gallery/SelectionPanel.h"
@@ -42,7 +41,6 @@ void RegisterAppComponents() {
 
 GlobalControl* StartApp(plat::Engine& engine) {
     RegisterAppComponents();
-    InstallServiceFactories();
 
     if (!engine.instantiateTemplate("Scenes/Canvas") ||
         !engine.instantiateTemplate("Scenes/GamePanelCanvas")) {

@@ -331,7 +331,7 @@ TEST_P(NetworkFaults, EveryLoaderReportsTheFaultCachesNothingAndRecovers) {
     // Cache expiry reads the date from the healed server and clears the cache.
     app.prefs().setString("LastClearCacheDate", plat::DateTime::now().addDays(-30).toText());
     app.log().clear();
-    gc.startRoutine(GlobalControl::GetServiceFactories().cacheExpiry(gc), "CacheExpiry");
+    gc.startRoutine(GlobalControl::ClearCacheRoutine(gc), "CacheExpiry");
     ASSERT_TRUE(app.runUntil([&] { return !plat::fs::folderExists(ResourceLoaderManager::CacheFolder()); }))
         << "the cache was not cleared";
     app.app().step(2);

@@ -26,9 +26,8 @@ protected:
         plat::setAndroidBridge(bridge);
         GlobalControl* gc = Tintora1::StartApp(app().engine());
         // Cache expiry asks the build's content server; here a recording routine stands in.
-        auto factories = GlobalControl::GetServiceFactories();
-        factories.cacheExpiry = [this](GlobalControl&) { return recordStart(&cacheExpiryStarts); };
-        GlobalControl::SetServiceFactories(factories);
+        if (gc)
+            gc->SetCacheExpiry([this](GlobalControl&) { return recordStart(&cacheExpiryStarts); });
         return gc;
     }
 

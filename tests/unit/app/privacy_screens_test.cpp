@@ -70,9 +70,8 @@ protected:
         bridge = std::make_shared<plat::RecordingAndroidBridge>();
         plat::setAndroidBridge(bridge);
         gc_ = Tintora1::StartApp(run_->engine());
-        auto factories = GlobalControl::GetServiceFactories();
-        factories.cacheExpiry = nullptr; // would ask the build's content server
-        GlobalControl::SetServiceFactories(factories);
+        if (gc_)
+            gc_->SetCacheExpiry(nullptr); // would ask the build's content server
         EXPECT_TRUE(gc_);
         run_->step(2);
         return gc_ ? dynamic_cast<PrivacyGalleryStandIn*>(gc_->uIManager->TopPanel()) : nullptr;

@@ -19,9 +19,8 @@ protected:
         Tintora1::SetAppPrefs(prefs.get());
         gc = Tintora1::StartApp(app.engine());
         // Cache expiry asks the build's content server; it has tests of its own.
-        auto factories = GlobalControl::GetServiceFactories();
-        factories.cacheExpiry = nullptr;
-        GlobalControl::SetServiceFactories(factories);
+        if (gc)
+            gc->SetCacheExpiry(nullptr);
         ASSERT_TRUE(gc);
     }
     void TearDown() override { Tintora1::SetAppPrefs(nullptr); }

@@ -62,9 +62,7 @@ protected:
         gametest::GalleryStandIn::Register();
         gc_ = Tintora1::StartApp(app_->engine());
         ASSERT_TRUE(gc_);
-        auto factories = Tintora1::GlobalControl::GetServiceFactories();
-        factories.cacheExpiry = nullptr;
-        Tintora1::GlobalControl::SetServiceFactories(factories);
+        gc_->SetCacheExpiry(nullptr);
         app_->step(2);
     }
 

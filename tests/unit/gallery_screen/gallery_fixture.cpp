@@ -232,9 +232,7 @@ void GalleryTest::start(Transport transport) {
     gc_ = Tintora1::StartApp(app_->engine());
     ASSERT_TRUE(gc_);
     // Cache expiry asks the domestic server for its date; nothing here is about it.
-    auto factories = Tintora1::GlobalControl::GetServiceFactories();
-    factories.cacheExpiry = nullptr;
-    Tintora1::GlobalControl::SetServiceFactories(factories);
+    gc_->SetCacheExpiry(nullptr);
     panel_ = dynamic_cast<Tintora1::SelectionPanel*>(
         gc_->uIManager->GetPanel(Tintora1::PanelType::SelectionPanel));
     ASSERT_TRUE(panel_) << "the gallery was not pushed at start";

@@ -174,9 +174,7 @@ protected:
         gc_ = Tintora1::StartApp(app_->engine());
         ASSERT_TRUE(gc_);
         // Cache expiry would ask the build's content server; nothing here needs it.
-        auto factories = Tintora1::GlobalControl::GetServiceFactories();
-        factories.cacheExpiry = nullptr;
-        Tintora1::GlobalControl::SetServiceFactories(factories);
+        gc_->SetCacheExpiry(nullptr);
         app_->step(2);
     }
 
