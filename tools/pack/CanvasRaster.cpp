@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "platform/svg_cairo.h"
+
 namespace pack {
 
 namespace {
@@ -53,28 +55,8 @@ private:
 };
 
 void toCairo(const plat::Affine2& m, cairo_matrix_t& out) {
-    cairo_matrix_init(&out, m.a, m.b, m.c, m.d, m.e, m.f);
+    out = plat::toCairoMatrix(m);
 }
-
-// Appends an elliptical arc in centre form (the parser keeps arcs that way).
-void addArc(cairo_t* cr, const plat::SvgSegment& s) {
-    if (!(s.rx > 0 && s.ry > 0)) {
-        cairo_line_to(cr, s.p[1].x, s.p[1].y);
-        return;
-    }
-    cairo_matrix_t saved;
-    cairo_get_matrix(cr, &saved);
-    cairo_translate(cr, s.p[0].x, s.p[0].y);
-    cairo_rotate(cr, s.rotation);
-    cairo_scale(cr, s.rx, s.ry);
-    if (s.sweep >= 0)
-        cairo_arc(cr, 0, 0, 1, s.startAngle, s.startAngle + s.sweep);
-    else
-        cairo_arc_negative(cr, 0, 0, 1, s.startAngle, s.startAngle + s.sweep);
-    cairo_set_matrix(cr, &saved);
-}
-
-void addSubpaths(cairo_t* cr, const std::vector<plat::SvgSubpath>& subpaths);
 
 // Limits drawing to the shape's clip paths (each a union of pieces; all of them apply).
 // False when a clip leaves nothing.
@@ -89,7 +71,7 @@ bool applyClips(cairo_t* cr, const Artwork& art, const plat::SvgShape& shape) {
             cairo_matrix_t cm;
             toCairo(m, cm);
             cairo_set_matrix(cr, &cm);
-            addSubpaths(cr, piece.subpaths);
+            plat::addSvgSubpaths(cr, piece.subpaths);
         }
         cairo_identity_matrix(cr);
         if (!cairo_has_current_point(cr)) {
@@ -115,40 +97,8 @@ bool addShapePath(cairo_t* cr, const Artwork& art, const plat::SvgShape& shape) 
     toCairo(m, cm);
     cairo_set_matrix(cr, &cm);
     cairo_new_path(cr);
-    addSubpaths(cr, shape.subpaths);
+    plat::addSvgSubpaths(cr, shape.subpaths);
     return true;
-}
-
-void addSubpaths(cairo_t* cr, const std::vector<plat::SvgSubpath>& subpaths) {
-    for (const plat::SvgSubpath& sp : subpaths) {
-        cairo_move_to(cr, sp.start.x, sp.start.y);
-        plat::Vec2f current = sp.start;
-        for (const plat::SvgSegment& s : sp.segments) {
-            switch (s.kind) {
-            case plat::SvgSegment::Kind::Line:
-                cairo_line_to(cr, s.p[0].x, s.p[0].y);
-                current = s.p[0];
-                break;
-            case plat::SvgSegment::Kind::Quad: {
-                const plat::Vec2f c1 = current + (s.p[0] - current) * (2.0f / 3);
-                const plat::Vec2f c2 = s.p[1] + (s.p[0] - s.p[1]) * (2.0f / 3);
-                cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, s.p[1].x, s.p[1].y);
-                current = s.p[1];
-                break;
-            }
-            case plat::SvgSegment::Kind::Cubic:
-                cairo_curve_to(cr, s.p[0].x, s.p[0].y, s.p[1].x, s.p[1].y, s.p[2].x, s.p[2].y);
-                current = s.p[2];
-                break;
-            case plat::SvgSegment::Kind::Arc:
-                addArc(cr, s);
-                current = s.p[1];
-                break;
-            }
-        }
-        if (sp.closed)
-            cairo_close_path(cr);
-    }
 }
 
 void fillCurrent(cairo_t* cr, const plat::SvgShape& shape) {

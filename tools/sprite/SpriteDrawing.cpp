@@ -9,59 +9,18 @@
 #include <vector>
 
 #include "platform/svg.h"
+#include "platform/svg_cairo.h"
 
 namespace sprite {
 
 namespace {
 
 void tracePath(cairo_t* cr, const plat::SvgShape& shape) {
-    const plat::Affine2& m = shape.transform;
-    cairo_matrix_t matrix;
-    cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.e, m.f);
+    const cairo_matrix_t matrix = plat::toCairoMatrix(shape.transform);
     cairo_save(cr);
     cairo_transform(cr, &matrix);
     cairo_new_path(cr);
-    for (const plat::SvgSubpath& sub : shape.subpaths) {
-        cairo_move_to(cr, sub.start.x, sub.start.y);
-        plat::Vec2f current = sub.start;
-        for (const plat::SvgSegment& s : sub.segments) {
-            switch (s.kind) {
-            case plat::SvgSegment::Kind::Line:
-                cairo_line_to(cr, s.p[0].x, s.p[0].y);
-                current = s.p[0];
-                break;
-            case plat::SvgSegment::Kind::Quad: {
-                const plat::Vec2f c1 = current + (s.p[0] - current) * (2.0f / 3.0f);
-                const plat::Vec2f c2 = s.p[1] + (s.p[0] - s.p[1]) * (2.0f / 3.0f);
-                cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, s.p[1].x, s.p[1].y);
-                current = s.p[1];
-                break;
-            }
-            case plat::SvgSegment::Kind::Cubic:
-                cairo_curve_to(cr, s.p[0].x, s.p[0].y, s.p[1].x, s.p[1].y, s.p[2].x, s.p[2].y);
-                current = s.p[2];
-                break;
-            case plat::SvgSegment::Kind::Arc: {
-                // Flattened finely: the arc is an ellipse in a rotated frame.
-                const int steps = std::max(8, static_cast<int>(std::fabs(s.sweep) * std::max(s.rx, s.ry)));
-                for (int i = 1; i <= steps; ++i) {
-                    const float t =
-                        s.startAngle + s.sweep * static_cast<float>(i) / static_cast<float>(steps);
-                    const float x = s.rx * std::cos(t), y = s.ry * std::sin(t);
-                    const float cs = std::cos(s.rotation), sn = std::sin(s.rotation);
-                    const plat::Vec2f p =
-                        i == steps ? s.p[1]
-                                   : plat::Vec2f{s.p[0].x + x * cs - y * sn, s.p[0].y + x * sn + y * cs};
-                    cairo_line_to(cr, p.x, p.y);
-                }
-                current = s.p[1];
-                break;
-            }
-            }
-        }
-        if (sub.closed)
-            cairo_close_path(cr);
-    }
+    plat::addSvgSubpaths(cr, shape.subpaths);
     cairo_restore(cr); // the path stays in device space; strokes below use the shape's frame again
 }
 
@@ -81,9 +40,7 @@ void drawShape(cairo_t* cr, const plat::SvgShape& shape) {
         tracePath(cr, shape);
         const plat::SvgStroke& s = *shape.stroke;
         cairo_save(cr);
-        const plat::Affine2& m = shape.transform;
-        cairo_matrix_t matrix;
-        cairo_matrix_init(&matrix, m.a, m.b, m.c, m.d, m.e, m.f);
+        const cairo_matrix_t matrix = plat::toCairoMatrix(shape.transform);
         cairo_transform(cr, &matrix);
         cairo_set_line_width(cr, s.width);
         cairo_set_line_join(cr, s.join == plat::SvgLineJoin::Round   ? CAIRO_LINE_JOIN_ROUND

@@ -15,6 +15,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/svg_cairo.h"
+
 namespace {
 
 constexpr int kSize = 256;
@@ -97,49 +99,6 @@ private:
     SDL_Texture* target_ = nullptr;
 };
 
-void cairoPath(cairo_t* cr, const plat::SvgShape& shape) {
-    cairo_new_path(cr);
-    for (const plat::SvgSubpath& sp : shape.subpaths) {
-        cairo_move_to(cr, sp.start.x, sp.start.y);
-        plat::Vec2f cur = sp.start;
-        for (const plat::SvgSegment& s : sp.segments) {
-            switch (s.kind) {
-            case plat::SvgSegment::Kind::Line:
-                cairo_line_to(cr, s.p[0].x, s.p[0].y);
-                cur = s.p[0];
-                break;
-            case plat::SvgSegment::Kind::Quad: {
-                plat::Vec2f c1 = cur + (s.p[0] - cur) * (2.0f / 3),
-                            c2 = s.p[1] + (s.p[0] - s.p[1]) * (2.0f / 3);
-                cairo_curve_to(cr, c1.x, c1.y, c2.x, c2.y, s.p[1].x, s.p[1].y);
-                cur = s.p[1];
-                break;
-            }
-            case plat::SvgSegment::Kind::Cubic:
-                cairo_curve_to(cr, s.p[0].x, s.p[0].y, s.p[1].x, s.p[1].y, s.p[2].x, s.p[2].y);
-                cur = s.p[2];
-                break;
-            case plat::SvgSegment::Kind::Arc: {
-                cairo_matrix_t saved;
-                cairo_get_matrix(cr, &saved);
-                cairo_translate(cr, s.p[0].x, s.p[0].y);
-                cairo_rotate(cr, s.rotation);
-                cairo_scale(cr, s.rx, s.ry);
-                if (s.sweep >= 0)
-                    cairo_arc(cr, 0, 0, 1, s.startAngle, s.startAngle + s.sweep);
-                else
-                    cairo_arc_negative(cr, 0, 0, 1, s.startAngle, s.startAngle + s.sweep);
-                cairo_set_matrix(cr, &saved);
-                cur = s.p[1];
-                break;
-            }
-            }
-        }
-        if (sp.closed)
-            cairo_close_path(cr);
-    }
-}
-
 Pixels drawWithCairo(const plat::SvgScene& scene) {
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
     cairo_t* cr = cairo_create(surface);
@@ -147,11 +106,11 @@ Pixels drawWithCairo(const plat::SvgScene& scene) {
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_paint(cr);
     for (const plat::SvgShape& shape : scene.shapes) {
-        const plat::Affine2& m = shape.transform;
-        cairo_matrix_t matrix{m.a, m.b, m.c, m.d, m.e, m.f};
+        const cairo_matrix_t matrix = plat::toCairoMatrix(shape.transform);
         cairo_set_matrix(cr, &matrix);
         cairo_path_t* path = nullptr;
-        cairoPath(cr, shape);
+        cairo_new_path(cr);
+        plat::addSvgSubpaths(cr, shape.subpaths);
         path = cairo_copy_path(cr);
         if (shape.fill) {
             const plat::ColorF& c = shape.fill->color;
