@@ -8,6 +8,7 @@
 #include "app/services/GlobalControl.h"
 #include "content/ContentAddress.h"
 #include "model/Part.h"
+#include "model/PartPixels.h"
 #include "model/TextureInfo.h"
 #include "platform/device.h"
 #include "platform/log.h"
@@ -391,17 +392,7 @@ void CompletedPanel::PaintRegion(const Part& part) {
     }
     if (!part.PixelsVectors)
         return;
-    const int32_t w = info.TexWidth, h = info.TexHeight;
-    for (const Vec2& p : *part.PixelsVectors) {
-        // A mask pixel outside the picture would write past the buffer; such pixels are dropped.
-        if (p.x < 0 || p.y < 0 || p.x >= w || p.y >= h)
-            continue;
-        uint8_t* px = &pixels_coloring[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * w) * 4];
-        px[0] = part.PartColor.r;
-        px[1] = part.PartColor.g;
-        px[2] = part.PartColor.b;
-        px[3] = part.PartColor.a;
-    }
+    PaintPart(part, pixels_coloring, info.TexWidth, info.TexHeight, part.PartColor);
     if (coloringTexture_ && coloringTexture_->data().size() == pixels_coloring.size()) {
         coloringTexture_->loadRawData(pixels_coloring);
         coloringTexture_->apply();

@@ -10,6 +10,7 @@
 #include <webp/mux.h>
 
 #include "model/Part.h"
+#include "model/PartPixels.h"
 #include "model/TextureInfo.h"
 #include "platform/render.h"
 
@@ -164,11 +165,10 @@ void Timelapse::DrawRaster(size_t painted, std::vector<uint8_t>& out) {
     for (size_t i = 0; i < painted; ++i) {
         const Part& part = *order_[i];
         const plat::ColorF c = plat::toColorF(part.PartColor);
-        for (const Vec2& p : *part.PixelsVectors)
-            if (p.x >= 0 && p.y >= 0 && p.x < w && p.y < h) {
-                Rgb& dst = picture[static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * w];
-                dst = over(Rgb{1, 1, 1}, c);
-            }
+        const Rgb painted = over(Rgb{1, 1, 1}, c);
+        ForEachPartPixel(part, w, h, [&](int32_t x, int32_t y) {
+            picture[static_cast<size_t>(x) + static_cast<size_t>(y) * w] = painted;
+        });
     }
     if (!lineDraft_.empty()) {
         for (int y = 0; y < h; ++y) {

@@ -71,19 +71,16 @@ void GamePanel::SelectColor(int32_t colorId, plat::Color32 color, plat::GameObje
                     addOnce(marked, groupOf(*part));
                 }
             } else if (part->PixelsVectors) {
-                for (const Vec2& p : *part->PixelsVectors) {
-                    if (p.x < 0 || p.y < 0 || p.x >= info.TexWidth || p.y >= info.TexHeight)
-                        continue;
+                ForEachPartPixel(*part, info.TexWidth, info.TexHeight, [&](int32_t x, int32_t y) {
                     uint8_t* px =
-                        &pixels_Prompt[(static_cast<size_t>(p.x) + static_cast<size_t>(p.y) * info.TexWidth) *
-                                       4];
+                        &pixels_Prompt[(static_cast<size_t>(x) + static_cast<size_t>(y) * info.TexWidth) * 4];
                     const plat::Color32 mark =
-                        pattern < 0 || PatternAt(pattern, p.x, p.y) ? PromptColor : PatternGapColor;
+                        pattern < 0 || PatternAt(pattern, x, y) ? PromptColor : PatternGapColor;
                     px[0] = mark.r;
                     px[1] = mark.g;
                     px[2] = mark.b;
                     px[3] = mark.a;
-                }
+                });
             }
             ++remainPartCount;
         }

@@ -356,8 +356,7 @@ void GamePanel::RestoreProgress() {
             if (part.Geom)
                 part.Geom->color = plat::toColorF(part.PartColor);
         } else if (part.PixelsVectors) {
-            PaintSpans(SpansOf(part, BoardSize), pixels_Coloring, info.TexWidth, info.TexHeight,
-                       part.PartColor);
+            PaintPart(part, pixels_Coloring, info.TexWidth, info.TexHeight, part.PartColor);
         }
         part.isColored = true;
         ++coloredPartCount;

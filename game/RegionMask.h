@@ -12,25 +12,9 @@
 #include <vector>
 
 #include "model/Part.h"
-#include "platform/render.h"
+#include "model/PartPixels.h"
 
 namespace Tintora1 {
-
-// One run of a region's pixels on a board row: x0 .. x1 - 1 on row y (board pixels).
-struct PixelSpan {
-    int32_t y = 0, x0 = 0, x1 = 0;
-    friend bool operator==(const PixelSpan&, const PixelSpan&) = default;
-};
-
-// The runs of a region's pixel list, in list order (rows from the bottom, each left to
-// right), cut to 0..limit - 1 on both axes. Empty when the list is not decoded.
-std::vector<PixelSpan> SpansOf(const Part& part, int32_t limit = 1024);
-
-// Paints spans of one colour into an RGBA buffer of width × height pixels (rows from the
-// bottom) and returns the rectangle they touched (empty when none). Spans reaching past
-// the buffer are cut to it.
-plat::PixelRect PaintSpans(std::span<const PixelSpan> spans, std::span<uint8_t> rgba, int32_t width,
-                           int32_t height, plat::Color32 color);
 
 class RegionMask {
 public:
