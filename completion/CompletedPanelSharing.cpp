@@ -76,11 +76,7 @@ std::shared_ptr<plat::Texture> CompletedPanel::Capture() const {
     const plat::RawImage* picture = rawImg_LineDraft.get();
     if (!picture)
         return nullptr;
-    const std::array<plat::Vec2f, 4> corners = picture->gameObject().transform().worldCorners();
-    const plat::Vec2f pos = plat::RectTransform::worldToScreen(corners[0]);
-    const plat::Vec2f size{corners[2].x - corners[0].x, corners[1].y - corners[0].y};
-    const plat::PixelRect rect{static_cast<int>(pos.x), static_cast<int>(pos.y), static_cast<int>(size.x),
-                               static_cast<int>(size.y)};
+    const plat::PixelRect rect = plat::screenPixelRect(picture->gameObject().transform());
     if (rect.empty() || !plat::Renderer::current())
         return nullptr;
     return plat::Texture::captureScreen(rect, plat::TextureFormat::RGB24);

@@ -31,15 +31,6 @@ double now() {
     return plat::Time::realtimeSinceStartup();
 }
 
-// The board's on-screen rectangle in whole pixels, as it lies now.
-plat::PixelRect boardRect(plat::GameObject& board) {
-    const std::array<plat::Vec2f, 4> corners = board.transform().worldCorners();
-    const plat::Vec2f pos = plat::RectTransform::worldToScreen(corners[0]);
-    const plat::Vec2f size{corners[2].x - corners[0].x, corners[1].y - corners[0].y};
-    return plat::PixelRect{static_cast<int>(pos.x), static_cast<int>(pos.y), static_cast<int>(size.x),
-                           static_cast<int>(size.y)};
-}
-
 ProgressSaver* saverOf(GlobalControl* gc) {
     return gc && gc->historicalManager ? &gc->historicalManager->Saver() : nullptr;
 }
@@ -197,7 +188,7 @@ std::optional<plat::Image> GamePanel::CaptureCleanBoard() {
         rawImg_Coloring->setTexture(saveColouring_);
     }
 
-    const plat::PixelRect rect = boardRect(*board);
+    const plat::PixelRect rect = plat::screenPixelRect(board->transform());
     const plat::GameObject* highlight = rawImg_Prompt ? &rawImg_Prompt->gameObject() : nullptr;
     plat::Image image;
     const bool ok =

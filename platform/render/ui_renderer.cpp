@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <array>
 
 namespace plat {
 
@@ -211,6 +212,14 @@ nlohmann::json dumpScene(const Engine& engine) {
             dumpObject(*r, screen.y, objects);
     return {
         {"screen", {screen.x, screen.y}}, {"frame", engine.frameCount()}, {"objects", std::move(objects)}};
+}
+
+PixelRect screenPixelRect(const RectTransform& rect) {
+    const std::array<Vec2f, 4> corners = rect.worldCorners();
+    const Vec2f pos = RectTransform::worldToScreen(corners[0]);
+    const Vec2f size{corners[2].x - corners[0].x, corners[1].y - corners[0].y};
+    return PixelRect{static_cast<int>(pos.x), static_cast<int>(pos.y), static_cast<int>(size.x),
+                     static_cast<int>(size.y)};
 }
 
 } // namespace plat

@@ -62,6 +62,11 @@ private:
 bool renderSubtree(Renderer& renderer, GameObject& root, PixelRect screen, Color32 clear,
                    const std::function<bool(const GameObject&)>& skip, Image& out);
 
+// The on-screen extent of a rect as it lies now, in whole screen pixels from the bottom-left
+// (fractions cut off), as screen readbacks take it. Assumes an unrotated rect, as the
+// pictures that are read back are.
+PixelRect screenPixelRect(const RectTransform& rect);
+
 // Registers every UI component type with the ComponentRegistry under its class name
 // (Image, RawImage, Text, Button, Mask, ScrollRect, HorizontalLayoutGroup,
 // VerticalLayoutGroup, ContentSizeFitter, MeshFilter, MeshRenderer, Animator,
