@@ -8,6 +8,7 @@
 #include "platform/resources.h"
 
 #include <algorithm>
+#include <optional>
 #include <utility>
 
 namespace Tintora1 {
@@ -126,6 +127,58 @@ std::shared_ptr<plat::Texture> textureOf(plat::FetchRequest& request) {
     return request.ok() ? plat::Texture::fromImage(request.takeImage()) : nullptr;
 }
 
+// What a cache-or-download step ended with.
+struct Fetched {
+    // The cache read or the download that answered (null only before the step ran).
+    std::shared_ptr<plat::FetchRequest> request;
+    bool fromCache = false;
+    // Logged already; `error` says why. Failed until the step says otherwise, so a step that
+    // never ran cannot pass for an answer.
+    bool failed = true;
+    std::string error = "the load was stopped";
+    std::string document; // document kinds: the checked text, from the cache or unzipped
+};
+
+// The one sequence behind every cached resource: a usable cache file answers; one that is
+// not is removed; otherwise the address is downloaded and, for a document, unzipped and
+// checked. Caching what came is the caller's, which knows when its answer has been given.
+// Runs as a child routine, so its waits are the caller's own frames.
+plat::Routine cacheOrDownload(plat::Fetcher* fetcher, std::string path, Kind k,
+                              std::optional<DocumentKind> documentKind, const char* what, Fetched& out) {
+    const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path);
+    if (plat::fs::fileExists(cacheFile)) {
+        std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile, k);
+        plat::WaitAwaiter read = plat::waitForFetch(cached);
+        co_await read;
+        std::string why;
+        if (cached->ok() && (!documentKind || usableDocument(cached->text(), *documentKind, why))) {
+            out.request = std::move(cached);
+            out.fromCache = true;
+            out.failed = false;
+            if (documentKind)
+                out.document = out.request->text();
+            co_return;
+        }
+        dropBrokenCache(what, path, cached->ok() ? why : cached->error());
+    }
+    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path, k);
+    plat::WaitAwaiter fetched = plat::waitForFetch(request);
+    co_await fetched;
+    out.request = request;
+    out.error.clear();
+    if (logIfFailed(*request, what, path)) {
+        out.error = request->error();
+        co_return;
+    }
+    if (documentKind && (!ResourceLoaderManager::ExtractArchive(request->bytes(), out.document, out.error,
+                                                                k.maxDocumentBytes) ||
+                         !usableDocument(out.document, *documentKind, out.error))) {
+        logFailure(what, path, out.error);
+        co_return;
+    }
+    out.failed = false;
+}
+
 // Waits below are named locals: GCC 12 can free a temporary awaiter (and the request it
 // holds) too early when it is built inside the co_await operand.
 
@@ -185,36 +238,18 @@ plat::Routine textureInfo(plat::Fetcher* fetcher, std::string path_local, std::s
         callBack(emptyAddress, noText);
         co_return;
     }
-    const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path_Server);
     co_await plat::nextFrame();
-    if (plat::fs::fileExists(cacheFile)) {
-        std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile, kind::textureInfo);
-        plat::WaitAwaiter read = plat::waitForFetch(cached);
-        co_await read;
-        std::string why;
-        if (cached->ok() && usableDocument(cached->text(), DocumentKind::Json, why)) {
-            callBack(noText, cached->text());
-            co_return;
-        }
-        dropBrokenCache("LoadTextureInfo", path_Server, cached->ok() ? why : cached->error());
-    }
-    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_Server, kind::textureInfo);
-    plat::WaitAwaiter fetched = plat::waitForFetch(request);
-    co_await fetched;
-    if (logIfFailed(*request, "LoadTextureInfo", path_Server)) {
-        callBack(request->error(), request->text());
+    Fetched got;
+    plat::Routine step =
+        cacheOrDownload(fetcher, path_Server, kind::textureInfo, DocumentKind::Json, "LoadTextureInfo", got);
+    co_await step;
+    if (got.failed) {
+        callBack(got.error, got.request ? got.request->text() : noText);
         co_return;
     }
-    std::string document, error;
-    if (!ResourceLoaderManager::ExtractArchive(request->bytes(), document, error,
-                                               kind::textureInfo.maxDocumentBytes) ||
-        !usableDocument(document, DocumentKind::Json, error)) {
-        logFailure("LoadTextureInfo", path_Server, error);
-        callBack(error, request->text());
-        co_return;
-    }
-    callBack(noText, document);
-    writeCache(path_Server, document);
+    callBack(noText, got.document);
+    if (!got.fromCache)
+        writeCache(path_Server, got.document);
 }
 
 plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_json, std::string path_svg,
@@ -233,38 +268,16 @@ plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_jso
         }
         const Kind& k = part == 0 ? kind::regionArray : kind::svg;
         const DocumentKind documentKind = part == 0 ? DocumentKind::Json : DocumentKind::Svg;
-        const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path);
-        bool fromCache = false;
-        if (plat::fs::fileExists(cacheFile)) {
-            std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile, k);
-            plat::WaitAwaiter read = plat::waitForFetch(cached);
-            co_await read;
-            std::string why;
-            if (cached->ok() && usableDocument(cached->text(), documentKind, why)) {
-                documents[part] = cached->text();
-                fromCache = true;
-            } else {
-                dropBrokenCache(what, path, cached->ok() ? why : cached->error());
-            }
+        Fetched got;
+        plat::Routine step = cacheOrDownload(fetcher, path, k, documentKind, what, got);
+        co_await step;
+        if (got.failed) {
+            callBack(got.error, noText, noText, noBytes);
+            co_return;
         }
-        if (!fromCache) {
-            std::shared_ptr<plat::FetchRequest> request = download(fetcher, path, k);
-            plat::WaitAwaiter fetched = plat::waitForFetch(request);
-            co_await fetched;
-            if (logIfFailed(*request, what, path)) {
-                callBack(request->error(), noText, noText, noBytes);
-                co_return;
-            }
-            std::string error;
-            if (!ResourceLoaderManager::ExtractArchive(request->bytes(), documents[part], error,
-                                                       k.maxDocumentBytes) ||
-                !usableDocument(documents[part], documentKind, error)) {
-                logFailure(what, path, error);
-                callBack(error, noText, noText, noBytes);
-                co_return;
-            }
+        documents[part] = std::move(got.document);
+        if (!got.fromCache)
             writeCache(path, documents[part]);
-        }
         co_await plat::nextFrame();
     }
 
@@ -273,31 +286,19 @@ plat::Routine pureVectorTextureInfo(plat::Fetcher* fetcher, std::string path_jso
         callBack(emptyAddress, noText, noText, noBytes);
         co_return;
     }
-    const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path_recolor);
-    if (plat::fs::fileExists(cacheFile)) {
-        // Decoded on the fetch thread to prove the cached map whole and within the canvas.
-        std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile, kind::pictureImage);
-        plat::WaitAwaiter read = plat::waitForFetch(cached);
-        co_await read;
-        if (cached->ok()) {
-            const std::span<const uint8_t> bytes = cached->bytes();
-            callBack(noText, documents[0], documents[1], std::vector<uint8_t>(bytes.begin(), bytes.end()));
-            co_return;
-        }
-        dropBrokenCache(what, path_recolor, cached->error());
-    }
-    // Decoded once on the fetch thread only to prove it whole: a map cut short (or a portal's
-    // page answered with 200) would otherwise pass for the picture and stay cached until the
-    // next cache expiry.
-    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_recolor, kind::pictureImage);
-    plat::WaitAwaiter fetched = plat::waitForFetch(request);
-    co_await fetched;
-    if (logIfFailed(*request, what, path_recolor)) {
-        callBack(recolorFailed + request->error(), noText, noText, noBytes);
+    // Decoded on the fetch thread only to prove it whole and within the canvas: a map cut short
+    // (or a portal's page answered with 200) would otherwise pass for the picture and stay
+    // cached until the next cache expiry.
+    Fetched got;
+    plat::Routine step = cacheOrDownload(fetcher, path_recolor, kind::pictureImage, std::nullopt, what, got);
+    co_await step;
+    if (got.failed) {
+        callBack(recolorFailed + got.error, noText, noText, noBytes);
         co_return;
     }
-    const std::span<const uint8_t> bytes = request->bytes();
-    writeCache(path_recolor, bytes);
+    const std::span<const uint8_t> bytes = got.request->bytes();
+    if (!got.fromCache)
+        writeCache(path_recolor, bytes);
     callBack(noText, documents[0], documents[1], std::vector<uint8_t>(bytes.begin(), bytes.end()));
 }
 
@@ -331,28 +332,20 @@ plat::Routine lineDraft(plat::Fetcher* fetcher, std::string path_local, std::str
         callBack(emptyAddress, nullptr);
         co_return;
     }
-    const std::string cacheFile = ResourceLoaderManager::CacheFilePath(path_Server);
     co_await plat::nextFrame();
-    if (plat::fs::fileExists(cacheFile)) {
-        std::shared_ptr<plat::FetchRequest> cached = readCacheFile(fetcher, cacheFile, kind::pictureImage);
-        plat::WaitAwaiter read = plat::waitForFetch(cached);
-        co_await read;
-        if (cached->ok()) {
-            callBack(noText, textureOf(*cached));
-            co_return;
-        }
-        dropBrokenCache("LoadLineDarft", path_Server, cached->error());
-    }
-    std::shared_ptr<plat::FetchRequest> request = download(fetcher, path_Server, kind::pictureImage);
-    plat::WaitAwaiter fetched = plat::waitForFetch(request);
-    co_await fetched;
-    if (logIfFailed(*request, "LoadLineDarft", path_Server)) {
-        callBack(request->error(), nullptr);
+    Fetched got;
+    plat::Routine step =
+        cacheOrDownload(fetcher, path_Server, kind::pictureImage, std::nullopt, "LoadLineDarft", got);
+    co_await step;
+    if (got.failed) {
+        callBack(got.error, nullptr);
         co_return;
     }
-    callBack(noText, textureOf(*request));
+    callBack(noText, textureOf(*got.request));
+    if (got.fromCache)
+        co_return;
     co_await plat::nextFrame();
-    writeCache(path_Server, request->bytes());
+    writeCache(path_Server, got.request->bytes());
 }
 
 } // namespace
