@@ -137,8 +137,9 @@ std::shared_ptr<TextureInfo> pureVector2000() {
                 ",\"YMax\":" + std::to_string(y + h) + "}";
         for (int py = y + 4; py < y + h - 4; ++py)
             for (int px = x; px < x + w; ++px) {
-                uint8_t* p =
-                    &map.pixels[(static_cast<size_t>(px) + static_cast<size_t>(1023 - py) * 1024) * 4];
+                uint8_t* p = &map.pixels[(static_cast<size_t>(px) +
+                                          static_cast<size_t>(plat::Board::flipRow(py)) * plat::Board::size) *
+                                         4];
                 p[0] = key.r, p[1] = key.g, p[2] = key.b, p[3] = 255;
             }
     }
@@ -372,7 +373,7 @@ void BM_GetTouchPartWorstPureVector(benchmark::State& state) {
     }
     // Shape 1 (colour 2) at the top-left; colour 1 is selected and its shapes are 20 apart.
     const Part& target = info->PartsList[1];
-    const Vec2 tap(target.CenterPoint.x, 1023 - target.CenterPoint.y);
+    const Vec2 tap(target.CenterPoint.x, plat::Board::flipRow(target.CenterPoint.y));
     for (auto _ : state)
         benchmark::DoNotOptimize(panel->GetTouchPart(tap));
     if (panel->GetTouchPart(tap))

@@ -19,7 +19,7 @@ namespace Tintora1 {
 namespace {
 
 // Pure-vector drawings are laid out on the 1024 x 1024 board.
-constexpr float vectorExtent = 1024;
+constexpr float vectorExtent = plat::Board::size;
 // Pure-vector shapes are rasterised at this many samples per output pixel and axis.
 constexpr int vectorSupersample = 2;
 
@@ -191,7 +191,7 @@ void Timelapse::DrawRaster(size_t painted, std::vector<uint8_t>& out) {
             const int s0 = ox * w / Size, s1 = std::max(s0 + 1, (ox + 1) * w / Size);
             Rgb sum{0, 0, 0};
             for (int t = t0; t < t1; ++t) {
-                const int y = h - 1 - t;
+                const int y = plat::flipRow(t, h);
                 for (int s = s0; s < s1; ++s) {
                     const Rgb& p = picture[static_cast<size_t>(s) + static_cast<size_t>(y) * w];
                     sum.r += p.r;

@@ -59,7 +59,7 @@ public:
     // Resource path of the overlay template, placed under the scene object "GamePanelCanvas".
     static constexpr const char* OverlayTemplate = "GamePanelCanvas/GamePanel";
     // Side of the board and of its textures, board pixels.
-    static constexpr int32_t BoardSize = 1024;
+    static constexpr int32_t BoardSize = plat::Board::size;
     // Colour that marks the selected colour's uncoloured regions.
     static constexpr plat::Color32 PromptColor{100, 100, 100, 255};
     static constexpr float SelectedBtnScale = 1.3f;

@@ -403,11 +403,11 @@ void GamePanel::BuildLabelsAndPalette() {
             t.setSizeDelta({side, side});
             const float scale = static_cast<float>(part.MaxR) / 100.0f;
             t.setLocalScale({scale, scale});
-            t.setAnchoredPosition(info.IsPureVector
-                                      ? plat::Vec2f{static_cast<float>(part.CenterPoint.x),
-                                                    static_cast<float>(BoardSize - part.CenterPoint.y)}
-                                      : plat::Vec2f{static_cast<float>(part.CenterPoint.x),
-                                                    static_cast<float>(part.CenterPoint.y)});
+            t.setAnchoredPosition(
+                info.IsPureVector ? plat::Vec2f{static_cast<float>(part.CenterPoint.x),
+                                                static_cast<float>(plat::Board::flipY(part.CenterPoint.y))}
+                                  : plat::Vec2f{static_cast<float>(part.CenterPoint.x),
+                                                static_cast<float>(part.CenterPoint.y)});
         }
 
         if (!dict_DigitalPart.contains(part.ColorId)) {

@@ -188,7 +188,7 @@ bool convertImage(std::span<const uint8_t> bytes, const std::string& name, const
     double total = 0;
     int64_t counted = 0;
     for (int y = fitted.y0; y < fitted.y0 + fitted.h; ++y) {
-        const uint8_t* row = finished.pixels.data() + size_t(N - 1 - y) * N * 4;
+        const uint8_t* row = finished.pixels.data() + size_t(plat::Board::flipRow(y)) * N * 4;
         for (int x = fitted.x0; x < fitted.x0 + fitted.w; ++x) {
             if (out.picture.lineMask[size_t(y) * N + x])
                 continue;

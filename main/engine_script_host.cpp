@@ -11,11 +11,11 @@ namespace Tintora1 {
 using plat::Vec2f;
 
 Vec2f EngineScriptHost::toScreen(Vec2f p) const {
-    return {p.x, engine_.screenSize().y - p.y};
+    return plat::scriptToScreen(p, engine_.screenSize().y);
 }
 
 Vec2f EngineScriptHost::toScript(Vec2f p) const {
-    return {p.x, engine_.screenSize().y - p.y};
+    return plat::screenToScript(p, engine_.screenSize().y);
 }
 
 void EngineScriptHost::touch(Touch phase, int id, Vec2f scriptPos) {

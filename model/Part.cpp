@@ -51,7 +51,7 @@ bool decodeMask(const Part& part, std::vector<uint8_t>& bytes, std::string& erro
 Part::Part(int32_t partid, Vec2 centerPoint, plat::Color32 colorIndex, plat::Color32 partColor,
            int32_t numberSize, int32_t xmin, int32_t xmax, int32_t ymin, int32_t ymax)
     : PartId(partid), MaxR(numberSize), CenterPoint(centerPoint), PartColor(partColor),
-      PartStartPoint(xmin, PureVectorCanvasSize - ymax), PartWidth(xmax - xmin), PartHeight(ymax - ymin),
+      PartStartPoint(xmin, plat::Board::flipY(ymax)), PartWidth(xmax - xmin), PartHeight(ymax - ymin),
       PosXMin(xmin), PosXMax(xmax), PosYMin(ymin), PosYMax(ymax), ColorIndex(colorIndex) {}
 
 void Part::SetGeometry(plat::SvgGeometryPtr geom, int32_t index) {

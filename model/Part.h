@@ -24,7 +24,7 @@ namespace Tintora1 {
 
 // Side of the canvas of pure-vector pictures, in pixels; turns file rows (downwards)
 // into texture rows (upwards).
-inline constexpr int32_t PureVectorCanvasSize = 1024;
+inline constexpr int32_t PureVectorCanvasSize = plat::Board::size;
 
 class Part {
 public:

@@ -1,8 +1,35 @@
-// geometry.h — small value types shared by every platform kind.
+// geometry.h — small value types shared by every platform kind, and the coordinate spaces.
 //
 // Vectors, 2D affine matrices, rectangles, the two colour types and a triangle mesh.
-// Header only. Which space a value is in (screen pixels from the bottom-left, canvas
-// units, local units of a rectangle, board pixels) is said where it is used.
+// Header only.
+//
+// Coordinate spaces. Every number that is a position is in one of these; a comment where it
+// is used says which. Converters below unless another header is named.
+//
+//   space        origin         axes               unit
+//   screen       bottom-left    x right, y up      pixel of the drawing area (margins excluded)
+//   world        = screen       (canvases are screen-space; RectTransform::worldToScreen drops z)
+//   script       top-left       x right, y down    screen pixel (scripts, dumpScene, SDL input)
+//   local        a rect's pivot x right, y up      unit of that RectTransform's parent scale
+//   board pixels bottom-left    x right, y up      texel of the Board::size-square picture
+//   texture rows bottom-left    row 0 at the foot  Texture, Image and region pixel lists;
+//                                                  byte (x + y · width) · 4
+//   file rows    top-left       x right, y down    pixel; line drawings and recolour maps as
+//                                                  PNG stores them, pure-vector boxes and
+//                                                  label points in the content files
+//   SVG user     top-left       x right, y down    user unit of the drawing (its viewBox)
+//   canvas       top-left       x right, y down    pixel of the content tool's Board::size
+//                                                  canvas (SVG user units under the artwork's
+//                                                  fit transform)
+//   board units  board centre   x right, y up      the colouring board object's local units:
+//                                                  one per board pixel (SVG meshes hang from
+//                                                  its top-left corner, flipped: svg.h)
+//
+//   screen <-> script         screenToScript, scriptToScreen (the drawing area's height)
+//   screen <-> local          RectTransform::worldToLocal, screenPointToLocal (scene/rect_transform.h)
+//   SVG user -> canvas        the artwork's toCanvas transform (tools/pack/Artwork.h)
+//   texture rows <-> file rows  flipRow(row, height): a pixel row, counted from the other edge
+//   board pixels <-> file rows  Board::flipRow (pixel rows), Board::flipY (edges and points)
 #pragma once
 
 #include <algorithm>
@@ -96,6 +123,30 @@ struct Rectf {
         float x1 = std::min(p.xMax(), q.xMax()), y1 = std::min(p.yMax(), q.yMax());
         return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
     }
+};
+
+// Screen <-> script: the same pixel, its y counted from the other edge of a drawing area
+// `height` pixels tall. The two are one flip, so either converts both ways.
+inline Vec2f screenToScript(Vec2f screen, float height) {
+    return {screen.x, height - screen.y};
+}
+inline Vec2f scriptToScreen(Vec2f script, float height) {
+    return {script.x, height - script.y};
+}
+
+// A pixel row of an image `height` rows tall counted from the other edge (texture rows,
+// bottom first <-> file rows, top first).
+constexpr int flipRow(int row, int height) {
+    return height - 1 - row;
+}
+
+// The picture board: every picture, line drawing and recolour map is this square.
+struct Board {
+    static constexpr int size = 1024;
+    // A pixel row counted from the other edge of the board (texture rows <-> file rows).
+    static constexpr int flipRow(int row) { return size - 1 - row; }
+    // A y that is an edge or a point, not a pixel row, measured from the other edge.
+    template <class T> static constexpr T flipY(T y) { return static_cast<T>(size) - y; }
 };
 
 // 8-bit RGBA colour; equal when all four bytes are equal.

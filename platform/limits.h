@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/geometry.h"
+
 namespace plat::limits {
 
 inline constexpr size_t KiB = 1024;
@@ -41,7 +43,7 @@ inline constexpr size_t pathCommands = 200000; // commands in one SVG document; 
 inline constexpr int useDepth = 16;            // nested SVG <use> references
 
 // Pixels. Every picture lives on a 1024 x 1024 canvas; no content image needs more.
-inline constexpr int pictureSide = 1024;         // line drawings and recolour maps
+inline constexpr int pictureSide = Board::size;  // line drawings and recolour maps
 inline constexpr int finishedPictureSide = 2048; // finished-picture images (shown, saved, shared)
 
 // Geometry: SVG coordinates, radii and stroke widths must be finite and within this many

@@ -1,3 +1,4 @@
+#include "platform/geometry.h"
 #include "platform/png.h"
 
 #include <algorithm>
@@ -26,7 +27,7 @@ std::string spngError(const char* what, int code) {
 
 void copyFlipped(const uint8_t* from, uint8_t* to, size_t rowBytes, int height) {
     for (int y = 0; y < height; ++y) {
-        std::memcpy(to + static_cast<size_t>(height - 1 - y) * rowBytes,
+        std::memcpy(to + static_cast<size_t>(flipRow(y, height)) * rowBytes,
                     from + static_cast<size_t>(y) * rowBytes, rowBytes);
     }
 }
@@ -73,7 +74,7 @@ bool decodeOpened(spng_ctx* ctx, const spng_ihdr& header, std::span<uint8_t> rgb
     // Row by row, each written straight to its place counted from the bottom.
     int rc = spng_decode_image(ctx, nullptr, 0, SPNG_FMT_RGBA8, SPNG_DECODE_TRNS | SPNG_DECODE_PROGRESSIVE);
     for (int y = 0; rc == 0 && y < height; ++y)
-        rc = spng_decode_row(ctx, rgba.data() + static_cast<size_t>(height - 1 - y) * rowBytes, rowBytes);
+        rc = spng_decode_row(ctx, rgba.data() + static_cast<size_t>(flipRow(y, height)) * rowBytes, rowBytes);
     if (rc != 0 && rc != SPNG_EOI) {
         error = spngError("PNG decode", rc);
         return false;

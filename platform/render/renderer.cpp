@@ -385,7 +385,7 @@ bool Renderer::readPixels(PixelRect screen, Image& out) {
     out.pixels.resize(topDown.size());
     const size_t row = static_cast<size_t>(w) * 4;
     for (int y = 0; y < h; ++y)
-        std::memcpy(&out.pixels[y * row], &topDown[(h - 1 - y) * row], row);
+        std::memcpy(&out.pixels[y * row], &topDown[flipRow(y, h) * row], row);
     return true;
 }
 

@@ -21,7 +21,7 @@
 
 namespace pack {
 
-inline constexpr int CanvasSize = 1024;
+inline constexpr int CanvasSize = plat::Board::size;
 
 // Artwork files larger than this are refused: they are not hand-made drawings.
 inline constexpr size_t MaxArtworkBytes = size_t{4} << 20;

@@ -291,7 +291,7 @@ plat::Image toImage(const CanvasPixels& pixels) {
     image.pixels.resize(size_t(pixels.size) * pixels.size * 4);
     for (int y = 0; y < pixels.size; ++y) {
         const uint32_t* row = pixels.argb.data() + size_t(y) * pixels.size;
-        uint8_t* out = image.pixels.data() + size_t(pixels.size - 1 - y) * pixels.size * 4;
+        uint8_t* out = image.pixels.data() + size_t(plat::flipRow(y, pixels.size)) * pixels.size * 4;
         for (int x = 0; x < pixels.size; ++x) {
             const uint32_t v = row[x];
             const uint32_t a = v >> 24;

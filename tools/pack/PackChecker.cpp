@@ -187,7 +187,7 @@ private:
     // `colours`, -1 none) of every pixel, image rows; line art is where the line drawing shows.
     void lookOfRegions(const std::string& where, const std::vector<int32_t>& owner,
                        const std::vector<plat::Color32>& colours, const plat::Image& line) {
-        const int n = 1024;
+        const int n = plat::Board::size;
         if (line.pixels.empty())
             return; // already reported: the line drawing is missing or does not decode
         if (line.width != n || line.height != n || line.channels != 4 || owner.size() != size_t(n) * n) {
@@ -206,7 +206,7 @@ private:
                 if (owner[p] < 0) {
                     if (bare++ == 0) {
                         bareX = x;
-                        bareY = n - 1 - y;
+                        bareY = plat::Board::flipRow(y);
                     }
                     continue;
                 }
@@ -218,7 +218,8 @@ private:
                     touching = true;
                     problem(where + ": regions " + std::to_string(owner[p]) + " and " +
                             std::to_string(owner[q]) + " share the colour " + hexColor(colours[owner[p]]) +
-                            " and touch at (" + std::to_string(x) + ", " + std::to_string(n - 1 - y) + ")");
+                            " and touch at (" + std::to_string(x) + ", " +
+                            std::to_string(plat::Board::flipRow(y)) + ")");
                 }
             }
         }
@@ -242,7 +243,7 @@ private:
             problem(where + ": texture info: " + error);
             return;
         }
-        if (info->TexWidth != 1024 || info->TexHeight != 1024)
+        if (info->TexWidth != plat::Board::size || info->TexHeight != plat::Board::size)
             problem(where + ": the picture is not 1024 x 1024");
         if (info->PartsList.empty())
             problem(where + ": no regions");
@@ -250,7 +251,7 @@ private:
             problem(where + ": a region mask does not decode");
             return;
         }
-        std::vector<int32_t> owner(size_t(1024) * 1024, -1);
+        std::vector<int32_t> owner(size_t(plat::Board::size) * plat::Board::size, -1);
         std::vector<plat::Color32> colours;
         for (const Tintora1::Part& part : info->PartsList) {
             const auto& pixels = *part.PixelsVectors;
@@ -258,8 +259,8 @@ private:
                 problem(where + ": the label of region " + std::to_string(part.PartId) + " at " +
                         part.CenterPoint.ToString() + " lies outside the region");
             for (const Tintora1::Vec2& v : pixels) {
-                if (v.x >= 0 && v.x < 1024 && v.y >= 0 && v.y < 1024)
-                    owner[size_t(v.y) * 1024 + v.x] = int32_t(colours.size());
+                if (v.x >= 0 && v.x < plat::Board::size && v.y >= 0 && v.y < plat::Board::size)
+                    owner[size_t(v.y) * plat::Board::size + v.x] = int32_t(colours.size());
             }
             colours.push_back(part.PartColor);
         }
@@ -292,7 +293,8 @@ private:
         if (info->PartsList.empty())
             problem(where + ": no regions");
         plat::Image map;
-        if (!plat::decodePng(recolor, map, error) || map.width != 1024 || map.height != 1024) {
+        if (!plat::decodePng(recolor, map, error) || map.width != plat::Board::size ||
+            map.height != plat::Board::size) {
             problem(where + ": the recolour map is not a 1024 x 1024 PNG" +
                     (error.empty() ? "" : ": " + error));
             return;
@@ -319,7 +321,7 @@ private:
                       part.ColorIndex.b] = int32_t(colours.size());
                 colours.push_back(part.PartColor);
             }
-            std::vector<int32_t> owner(size_t(1024) * 1024, -1);
+            std::vector<int32_t> owner(size_t(plat::Board::size) * plat::Board::size, -1);
             for (size_t p = 0; p < owner.size(); ++p) {
                 const uint8_t* px = &map.pixels[p * 4];
                 if (px[3] == 0)
@@ -331,9 +333,11 @@ private:
             lookOfRegions(where, owner, colours, line);
         }
         for (const Tintora1::Part& part : info->PartsList) {
-            const int x = part.CenterPoint.x, y = 1023 - part.CenterPoint.y; // file rows count downwards
+            // File rows count downwards.
+            const int x = part.CenterPoint.x, y = plat::Board::flipRow(part.CenterPoint.y);
+            constexpr int n = plat::Board::size;
             const uint8_t* px =
-                x >= 0 && x < 1024 && y >= 0 && y < 1024 ? &map.pixels[(size_t(y) * 1024 + x) * 4] : nullptr;
+                x >= 0 && x < n && y >= 0 && y < n ? &map.pixels[(size_t(y) * n + x) * 4] : nullptr;
             if (!px || plat::Color32{px[0], px[1], px[2], px[3]} != part.ColorIndex)
                 problem(where + ": the label of region " + std::to_string(part.PartId) + " at " +
                         part.CenterPoint.ToString() + " lies outside the region");

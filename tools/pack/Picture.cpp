@@ -185,7 +185,7 @@ std::string rasterDocument(const Picture& pic) {
     for (size_t i = 0; i < pic.regions.size(); ++i) {
         const RegionInfo& r = pic.regions[i];
         // Texture rows count upwards: canvas row y is texture row N - 1 - y.
-        const int bottom = N - 1 - r.ymax, top = N - 1 - r.ymin;
+        const int bottom = plat::Board::flipRow(r.ymax), top = plat::Board::flipRow(r.ymin);
         const int width = r.xmax - r.xmin + 1, height = top - bottom + 1;
         std::vector<uint8_t> bits((size_t(width) * height + 7) / 8, 0);
         const int32_t id = int32_t(i + 1);
@@ -200,7 +200,7 @@ std::string rasterDocument(const Picture& pic) {
             }
         }
         w.beginObject().member("PartId", int32_t(i)).member("MaxR", r.numberSize);
-        writePosition(w, "CenterPoint", r.labelX, N - 1 - r.labelY);
+        writePosition(w, "CenterPoint", r.labelX, plat::Board::flipRow(r.labelY));
         w.member("ColorId", r.colorId);
         writeColor(w, "PartColor", r.color);
         writePosition(w, "PartStartPoint", r.xmin, bottom);
@@ -808,7 +808,7 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
         recolor.channels = 4;
         recolor.pixels.assign(size_t(N) * N * 4, 0);
         for (int y = 0; y < N; ++y) {
-            uint8_t* row = recolor.pixels.data() + size_t(N - 1 - y) * N * 4;
+            uint8_t* row = recolor.pixels.data() + size_t(plat::Board::flipRow(y)) * N * 4;
             for (int x = 0; x < N; ++x) {
                 const int32_t r = out.regionMap[size_t(y) * N + x];
                 if (r == 0)

@@ -129,7 +129,9 @@ struct PureVectorPicture {
             for (int y = r.y; y < r.y + r.h; ++y)
                 for (int x = r.x; x < r.x + r.w; ++x) {
                     uint8_t* p =
-                        &map.pixels[(static_cast<size_t>(x) + static_cast<size_t>(1023 - y) * 1024) * 4];
+                        &map.pixels[(static_cast<size_t>(x) +
+                                     static_cast<size_t>(plat::Board::flipRow(y)) * plat::Board::size) *
+                                    4];
                     p[0] = r.key.r;
                     p[1] = r.key.g;
                     p[2] = r.key.b;

@@ -327,7 +327,8 @@ TEST(Preview, UncolouredRegionsShowTheirNumbers) {
         int dark = 0;
         for (int y = card.labelY - 12; y <= card.labelY + 12; ++y) {
             for (int x = card.labelX - 12; x <= card.labelX + 12; ++x) {
-                const uint8_t* p = &image.pixels[(size_t(1023 - y) * 1024 + x) * 4];
+                const uint8_t* p =
+                    &image.pixels[(size_t(plat::Board::flipRow(y)) * plat::Board::size + x) * 4];
                 dark += p[0] < 130 && p[1] < 130 && p[2] < 130;
             }
         }

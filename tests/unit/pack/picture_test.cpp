@@ -54,7 +54,7 @@ protected:
     }
     // Recolour-map pixel at canvas (x, y) with rows counted downwards.
     static plat::Color32 recolorAt(int x, int y) {
-        const uint8_t* p = &recolor_->pixels[(size_t(1023 - y) * 1024 + x) * 4];
+        const uint8_t* p = &recolor_->pixels[(size_t(plat::Board::flipRow(y)) * plat::Board::size + x) * 4];
         return {p[0], p[1], p[2], p[3]};
     }
     static pack::Picture* picture_;
