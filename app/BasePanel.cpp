@@ -1,5 +1,10 @@
 #include "app/BasePanel.h"
 
+#include <string>
+
+#include "app/services/GlobalControl.h"
+#include "platform/log.h"
+
 namespace Tintora1 {
 
 void BasePanel::PanelInit(GlobalControl* gc, UIManager* stack) {
@@ -12,6 +17,26 @@ void BasePanel::awake() {
     if (!group)
         group = gameObject().addComponent<plat::CanvasGroup>();
     canvasGroup = group;
+}
+
+GlobalControl* BasePanel::Control() const {
+    return globalControl ? globalControl : GlobalControl::Instance();
+}
+
+plat::GameObject* BasePanel::BuildOverlay(const char* name, const char* templatePath) {
+    plat::GameObject* overlayCanvas = engine().find("/GamePanelCanvas");
+    plat::GameObject* overlay = overlayCanvas ? overlayCanvas->findChild(name) : nullptr;
+    if (overlayCanvas && !overlay) {
+        overlay = engine().instantiateTemplate(templatePath, overlayCanvas);
+        if (overlay) {
+            overlay->setName(name);
+            overlay->setAsFirstSibling();
+        }
+    }
+    if (!overlay)
+        plat::logError(std::string(name) + ": no overlay GamePanelCanvas/" + name + " (scene or template " +
+                       templatePath + " missing)");
+    return overlay;
 }
 
 void BasePanel::update() {

@@ -34,6 +34,10 @@ public:
     // Visible and taking input: the state of the panel on top of the stack.
     bool IsOnTop() const;
 
+    // The global control the panel works with: the one the stack handed over or, in the
+    // creation hook (which runs before the stack hands it over), the current instance.
+    GlobalControl* Control() const;
+
     GlobalControl* globalControl = nullptr;
     UIManager* uIManager = nullptr;
     plat::Ref<plat::CanvasGroup> canvasGroup;
@@ -48,6 +52,12 @@ protected:
 
     // Opacity and input of the panel's group.
     void SetShown(bool shown);
+
+    // The panel's overlay: the child `name` of the scene's overlay canvas
+    // ("/GamePanelCanvas"), built from `templatePath` the first time and placed below the
+    // loading indicator, like every overlay of that canvas. Null, logged, when the canvas or
+    // the template is missing.
+    plat::GameObject* BuildOverlay(const char* name, const char* templatePath);
 };
 
 } // namespace Tintora1

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/PanelKit.h"
 #include "app/UIManager.h"
 #include "platform/log.h"
 
@@ -26,13 +27,8 @@ void UITest::remapReferences(const plat::ReferenceMap& map) {
 }
 
 void UITest::awake() {
-    if (plat::Button* b = closeButton.get()) {
-        const plat::Ref<UITest> self(this);
-        b->addListener([self] {
-            if (UITest* window = self.get())
-                window->CloseClick();
-        });
-    }
+    if (plat::Button* b = closeButton.get())
+        Tintora1::BindClick(*b, *this, &UITest::CloseClick);
 }
 
 void UITest::Init(const std::vector<std::any>& param) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/LocalizedLabels.h"
+#include "app/PanelKit.h"
 #include "platform/log.h"
 
 namespace Tintora1 {
@@ -27,13 +28,8 @@ void opinionMgr::remapReferences(const plat::ReferenceMap& map) {
 
 void opinionMgr::awake() {
     LocalizeLabels(gameObject());
-    if (plat::Button* b = btn_back.get()) {
-        const plat::Ref<opinionMgr> self(this);
-        b->addListener([self] {
-            if (opinionMgr* screen = self.get())
-                screen->onBackClick();
-        });
-    }
+    if (plat::Button* b = btn_back.get())
+        BindClick(*b, *this, &opinionMgr::onBackClick);
 }
 
 void opinionMgr::onBackClick() {

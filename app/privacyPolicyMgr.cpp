@@ -10,6 +10,7 @@
 
 #include "app/AppPrefs.h"
 #include "app/LocalizedLabels.h"
+#include "app/PanelKit.h"
 #include "app/services/GlobalControl.h"
 #include "platform/android.h"
 #include "platform/log.h"
@@ -54,13 +55,9 @@ void privacyPolicyMgr::remapReferences(const plat::ReferenceMap& map) {
 
 void privacyPolicyMgr::awake() {
     LocalizeLabels(gameObject());
-    const plat::Ref<privacyPolicyMgr> self(this);
     auto bind = [&](const plat::Ref<plat::Button>& button, void (privacyPolicyMgr::*handler)()) {
         if (plat::Button* b = button.get())
-            b->addListener([self, handler] {
-                if (privacyPolicyMgr* screen = self.get())
-                    (screen->*handler)();
-            });
+            BindClick(*b, *this, handler);
     };
     bind(btn_bg, &privacyPolicyMgr::OnGoBackClick);
     bind(btn_goBack, &privacyPolicyMgr::OnGoBackClick);

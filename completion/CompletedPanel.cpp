@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/LocalizedLabels.h"
+#include "app/PanelKit.h"
 #include "app/services/GlobalControl.h"
 #include "content/ContentAddress.h"
 #include "model/Part.h"
@@ -21,12 +22,10 @@ namespace {
 
 constexpr plat::ColorF opaqueWhite{1, 1, 1, 1};
 
-template <class T> plat::Ref<T> componentAt(plat::GameObject* root, const char* path, const char* where) {
-    plat::GameObject* o = root ? root->findChild(path) : nullptr;
-    T* c = o ? o->getComponent<T>() : nullptr;
-    if (!c)
-        plat::logError(std::string("CompletedPanel: ") + where + " has no " + path);
-    return plat::Ref<T>(c);
+constexpr const char* who = "CompletedPanel";
+
+template <class T> T* componentAt(plat::GameObject* root, const char* path) {
+    return ComponentAt<T>(root, path, who);
 }
 
 // A raw image without a texture would draw as a plain white square over the picture, so
@@ -36,10 +35,6 @@ void ShowImage(const plat::Ref<plat::RawImage>& image, std::shared_ptr<plat::Tex
         return;
     image->gameObject().setActive(texture != nullptr);
     image->setTexture(std::move(texture));
-}
-
-GlobalControl* Control(const BasePanel& panel) {
-    return panel.globalControl ? panel.globalControl : GlobalControl::Instance();
 }
 
 } // namespace
@@ -52,26 +47,14 @@ void CompletedPanel::awake() {
     BasePanel::awake();
     plat::GameObject& self = gameObject();
 
-    rawImg_LineDraft = componentAt<plat::RawImage>(&self, "Picture/rawImg_LineDraft", "the panel");
-    rawImg_Coloring = componentAt<plat::RawImage>(&self, "Picture/rawImg_Coloring", "the panel");
+    rawImg_LineDraft = componentAt<plat::RawImage>(&self, "Picture/rawImg_LineDraft");
+    rawImg_Coloring = componentAt<plat::RawImage>(&self, "Picture/rawImg_Coloring");
     rawImg_ColoringDi = componentAt<plat::RawImage>(
-        rawImg_Coloring ? &rawImg_Coloring->gameObject() : nullptr, "rawImg_ColoringDi", "rawImg_Coloring");
+        rawImg_Coloring ? &rawImg_Coloring->gameObject() : nullptr, "rawImg_ColoringDi");
 
     // The share overlay sits on the scene's overlay canvas; it is built from its own
     // template the first time and stays hidden except for the one frame of a share capture.
-    plat::GameObject* overlayCanvas = engine().find("/GamePanelCanvas");
-    plat::GameObject* overlay = overlayCanvas ? overlayCanvas->findChild("CompletedPanel") : nullptr;
-    if (overlayCanvas && !overlay) {
-        overlay = engine().instantiateTemplate(OverlayTemplate, overlayCanvas);
-        if (overlay) {
-            overlay->setName("CompletedPanel");
-            // Below the loading indicator, like every overlay of the canvas.
-            overlay->setAsFirstSibling();
-        }
-    }
-    if (!overlay)
-        plat::logError("CompletedPanel: no overlay GamePanelCanvas/CompletedPanel (scene or template " +
-                       std::string(OverlayTemplate) + " missing)");
+    plat::GameObject* overlay = BuildOverlay("CompletedPanel", OverlayTemplate);
     gamePanelCanvas_CompletedPanel = overlay;
     panel_Info = overlay ? overlay->findChild("Picture/panel_Info") : nullptr;
     if (overlay && !panel_Info)
@@ -85,34 +68,24 @@ void CompletedPanel::awake() {
     }
     SetOverlayShown(false);
 
-    text_Message = componentAt<plat::Text>(&self, "text_Message", "the panel");
+    text_Message = componentAt<plat::Text>(&self, "text_Message");
     WireButtons();
     LocaliseLabel(&self, "btn_NextPicture/text_NextPicture");
     LocaliseLabel(panel_Info.get(), "background/text_Info");
     LocaliseLabel(&self, "btn_SaveTimelapse/text_SaveTimelapse");
     panel_TimelapseProgress = self.findChild("panel_TimelapseProgress");
     img_TimelapseProgress =
-        componentAt<plat::UiImage>(&self, "panel_TimelapseProgress/img_TimelapseProgress", "the panel");
+        componentAt<plat::UiImage>(&self, "panel_TimelapseProgress/img_TimelapseProgress");
     SetTimelapseProgress(std::nullopt);
 
-    meshFilter_LineDraft = componentAt<plat::MeshFilter>(
-        &self, "Picture/container_MeshFilter_LineDraft/meshFilter_LineDraft", "the panel");
+    meshFilter_LineDraft =
+        componentAt<plat::MeshFilter>(&self, "Picture/container_MeshFilter_LineDraft/meshFilter_LineDraft");
     list_meshFilter.assign(1, meshFilter_LineDraft);
 }
 
 void CompletedPanel::WireButtons() {
-    const plat::Ref<CompletedPanel> self(this);
     auto wire = [&](const char* path, void (CompletedPanel::*action)()) {
-        plat::GameObject* o = gameObject().findChild(path);
-        plat::Button* b = o ? o->getComponent<plat::Button>() : nullptr;
-        if (!b) {
-            plat::logError(std::string("CompletedPanel: the panel has no button ") + path);
-            return;
-        }
-        b->addListener([self, action] {
-            if (self)
-                (self.get()->*action)();
-        });
+        BindButton(&gameObject(), path, *this, action, who);
     };
     wire("btn_SaveAsPicture", &CompletedPanel::SaveAsPicture);
     wire("btn_Share", &CompletedPanel::Share);
@@ -124,13 +97,13 @@ void CompletedPanel::WireButtons() {
 }
 
 void CompletedPanel::LocaliseLabel(plat::GameObject* root, const char* path) {
-    plat::Text* label = componentAt<plat::Text>(root, path, "a localised label's parent").get();
+    plat::Text* label = componentAt<plat::Text>(root, path);
     if (label)
         LocalizeLabel(*label);
 }
 
 void CompletedPanel::ApplyBannerRule() {
-    if (GlobalControl* gc = Control(*this))
+    if (GlobalControl* gc = Control())
         gc->AddScreenBannerAds();
 }
 
@@ -143,7 +116,7 @@ void CompletedPanel::OnEnter() {
 
 void CompletedPanel::OnPause() {
     BasePanel::OnPause();
-    if (GlobalControl* gc = Control(*this))
+    if (GlobalControl* gc = Control())
         gc->RemoveBannerAds();
 }
 
@@ -154,7 +127,7 @@ void CompletedPanel::OnResume() {
 
 void CompletedPanel::OnExit() {
     BasePanel::OnExit();
-    if (GlobalControl* gc = Control(*this))
+    if (GlobalControl* gc = Control())
         gc->RemoveBannerAds();
 }
 
@@ -167,7 +140,7 @@ void CompletedPanel::GoBack() {
         return;
     }
     StopReplay();
-    if (GlobalControl* gc = Control(*this))
+    if (GlobalControl* gc = Control())
         gc->PopPanel();
 }
 
@@ -204,13 +177,13 @@ void CompletedPanel::RecyclingResources() {
 
     // Textures are shared handles: dropping the last holder above releases them, which is
     // the unloading the engine has to offer.
-    if (GlobalControl* gc = Control(*this))
+    if (GlobalControl* gc = Control())
         gc->GameFieldManagerClear();
 }
 
 void CompletedPanel::DisplayProcess() {
     isDisplayed = false;
-    GlobalControl* gc = Control(*this);
+    GlobalControl* gc = Control();
     selected_TextureInfo = gc ? gc->GetSelectedTextureInfo() : nullptr;
     selected_HistoricalObject = gc ? gc->GetSelectedHistoricalObject() : nullptr;
     StopReplay();
@@ -232,38 +205,10 @@ void CompletedPanel::DisplayProcess() {
 bool CompletedPanel::PreparePureVector(TextureInfo& info) {
     if (rawImg_Coloring)
         rawImg_Coloring->setTexture(nullptr);
-    if (!info.List_PureVectorGeometrys) {
-        if (!info.SVGStr) {
-            plat::logError("CompletedPanel: pure-vector picture " + info.Name + " has no SVG drawing");
-            return false;
-        }
-        plat::SvgParseOptions parse;
-        parse.dotsPerInch = 0;
-        parse.pixelsPerUnit = 1;
-        parse.viewportWidth = 0;
-        parse.viewportHeight = 0;
-        parse.clipViewport = false;
-        std::optional<plat::SvgScene> scene = plat::parseSvg(*info.SVGStr, parse);
-        if (!scene) {
-            plat::logError("CompletedPanel: the SVG drawing of " + info.Name + " cannot be read");
-            return false;
-        }
-        plat::SvgTessellationOptions tess;
-        tess.stepDistance = 1;
-        tess.samplingStepSize = 0.1f;
-        tess.maxCordDeviation = 0;
-        tess.maxTanAngleDeviation = 0;
-        std::optional<std::vector<plat::SvgGeometryPtr>> geometry = plat::tessellateSvg(*scene, tess);
-        if (!geometry) {
-            plat::logError("CompletedPanel: the SVG drawing of " + info.Name + " cannot be tessellated");
-            return false;
-        }
-        if (!info.SetSVGGeometry(*geometry)) {
-            // A half-bound picture must not be taken for a finished binding next time.
-            info.List_PureVectorGeometrys.reset();
-            plat::logError("CompletedPanel: the regions of " + info.Name + " do not all bind to shapes");
-            return false;
-        }
+    std::string why;
+    if (!info.BindSvgGeometry(0.1f, why)) {
+        plat::logError("CompletedPanel: pure-vector picture " + info.Name + ": " + why);
+        return false;
     }
     for (Part& part : info.PartsList)
         if (part.Geom)
@@ -293,7 +238,7 @@ bool CompletedPanel::PreparePureVector(TextureInfo& info) {
 }
 
 void CompletedPanel::PrepareRaster(TextureInfo& info) {
-    GlobalControl* gc = Control(*this);
+    GlobalControl* gc = Control();
     const int32_t w = std::max(info.TexWidth, 0), h = std::max(info.TexHeight, 0);
     pixels_coloring.assign(static_cast<size_t>(w) * static_cast<size_t>(h) * 4, 0);
     ShowImage(rawImg_LineDraft, gc ? gc->GetSelectedLineDarft() : nullptr);
@@ -367,7 +312,7 @@ plat::Routine CompletedPanel::DisplayProcessCoroutine(bool isResave) {
     if (isResave) {
         plat::logInfo("重新保存历史记录");
         record->UpdateStorageTime();
-        if (GlobalControl* gc = Control(*this)) {
+        if (GlobalControl* gc = Control()) {
             // The image before the document, so that a document never names progress
             // whose image is not on disk.
             const std::shared_ptr<plat::Texture>& shown =
@@ -413,7 +358,7 @@ void CompletedPanel::ShowMessage(const std::string& key, const std::string& argu
     plat::Text* text = text_Message.get();
     if (!text)
         return;
-    GlobalControl* gc = Control(*this);
+    GlobalControl* gc = Control();
     std::string message = gc ? gc->GetLocalizationContent(key) : key;
     if (auto at = message.find("{0}"); at != std::string::npos)
         message.replace(at, 3, argument);

@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "app/LoadingItem.h"
+#include "app/PanelKit.h"
 #include "app/PanelType.h"
 #include "app/services/GlobalControl.h"
 #include "completion/CompletedPanel.h"
@@ -98,13 +99,12 @@ void CompletedPanel::NextPicture() {
             drop(tile->textureInfoName);
     drop(shown->TextureInfoName);
 
-    const plat::Ref<CompletedPanel> self(this);
     gc->LoadAlbumAllTextureItemHistoricalObject(
-        candidates,
-        [self, shown, album, candidates](std::map<std::string, std::optional<std::string>> documents) {
-            if (self)
-                self->ChooseNextPicture(*shown, album, candidates, documents);
-        });
+        candidates, WhileAlive(*this, [shown, album, candidates](
+                                          CompletedPanel& panel,
+                                          std::map<std::string, std::optional<std::string>> documents) {
+            panel.ChooseNextPicture(*shown, album, candidates, documents);
+        }));
 }
 
 void CompletedPanel::ChooseNextPicture(const HistoricalObject& shown, const std::shared_ptr<Album>& album,

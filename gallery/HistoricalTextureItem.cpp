@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "app/PanelKit.h"
 #include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "content/ContentAddress.h"
@@ -49,10 +50,7 @@ void HistoricalTextureItem::TextureItemShow() {
     view.SetActive(TileView::lockButton, false);
     if (plat::Button* button = view.TileButton()) {
         button->removeAllListeners();
-        button->addListener([self] {
-            if (HistoricalTextureItem* item = self.get())
-                item->HistoricalTextureItemClick();
-        });
+        BindClick(*button, *this, &HistoricalTextureItem::HistoricalTextureItemClick);
     }
 
     const std::string& folder = historicalObject->TextureInfoFolderName;

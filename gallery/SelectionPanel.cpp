@@ -1,5 +1,6 @@
 // SelectionPanel: set-up, lifecycle, back key, audio, routines and handing a picture over.
 #include "gallery/SelectionPanel.h"
+#include "app/PanelKit.h"
 
 #include <nlohmann/json.hpp>
 
@@ -23,32 +24,20 @@ namespace {
 
 constexpr const char* watchVideoPopupTemplate = "SelectionPrefabs/WatchVideoPopup";
 
-// The component at a child path; null with an error line naming what is missing.
+constexpr const char* who = "SelectionPanel";
+
 template <class T> T* componentAt(plat::GameObject* parent, const char* path) {
-    plat::GameObject* o = parent ? parent->findChild(path) : nullptr;
-    T* c = o ? o->getComponent<T>() : nullptr;
-    if (!c)
-        plat::logError(std::string("SelectionPanel: no ") + path + " (or it lacks its component) under " +
-                       (parent ? parent->path() : std::string("nothing")));
-    return c;
+    return ComponentAt<T>(parent, path, who);
 }
 
 plat::GameObject* childAt(plat::GameObject* parent, const char* path) {
-    plat::GameObject* o = parent ? parent->findChild(path) : nullptr;
-    if (!o)
-        plat::logError(std::string("SelectionPanel: no ") + path + " under " +
-                       (parent ? parent->path() : std::string("nothing")));
-    return o;
+    return ChildAt(parent, path, who);
 }
 
 } // namespace
 
 void SelectionPanel::Register() {
     plat::ComponentRegistry::add<SelectionPanel>("SelectionPanel");
-}
-
-GlobalControl* SelectionPanel::Control() const {
-    return globalControl ? globalControl : GlobalControl::Instance();
 }
 
 void SelectionPanel::readProperties(const nlohmann::json& p, plat::TemplateContext& ctx) {
@@ -75,19 +64,12 @@ void SelectionPanel::awake() {
     BasePanel::awake();
     imageRes = ImageRes::Load();
     plat::GameObject* root = &gameObject();
-    const plat::Ref<SelectionPanel> self(this);
     // Binds a button at a path to one of this screen's actions.
     auto bind = [&](plat::GameObject* parent, const char* path, void (SelectionPanel::*action)()) {
-        if (plat::Button* button = componentAt<plat::Button>(parent, path))
-            button->addListener([self, action] {
-                if (SelectionPanel* panel = self.get())
-                    (panel->*action)();
-            });
+        BindButton(parent, path, *this, action, who);
     };
-    const VHScrollRect::DragEvent visibilityPass = [self](SelectionPanelEnum panelEnum) {
-        if (SelectionPanel* panel = self.get())
-            panel->AlbumParentScrollDragEvent(panelEnum);
-    };
+    const VHScrollRect::DragEvent visibilityPass =
+        WhileAlive(*this, &SelectionPanel::AlbumParentScrollDragEvent);
 
     // The Main presentation: a vertical list of album rows.
     panel_Main = childAt(root, "panel_Main");
@@ -147,25 +129,10 @@ void SelectionPanel::awake() {
     bind(root, "btn_Back", &SelectionPanel::BackFromSpecial);
 
     // Tiles hand picked pictures back through these hooks.
-    TextureItem::playGame = [self](std::shared_ptr<TextureInfo> info,
-                                   std::shared_ptr<HistoricalObject> record,
-                                   std::shared_ptr<plat::Texture> lineDraft) {
-        if (SelectionPanel* panel = self.get())
-            panel->PlayGame(std::move(info), std::move(record), std::move(lineDraft));
-    };
-    TextureItem::showCompletedPanel = [self](std::shared_ptr<TextureInfo> info,
-                                             std::shared_ptr<HistoricalObject> record,
-                                             std::shared_ptr<plat::Texture> lineDraft) {
-        if (SelectionPanel* panel = self.get())
-            panel->ShowCompletedPanel(std::move(info), std::move(record), std::move(lineDraft));
-    };
+    TextureItem::playGame = WhileAlive(*this, &SelectionPanel::PlayGame);
+    TextureItem::showCompletedPanel = WhileAlive(*this, &SelectionPanel::ShowCompletedPanel);
     HistoricalTextureItem::historicalTextureItemClick =
-        [self](std::shared_ptr<TextureInfo> info, std::shared_ptr<HistoricalObject> record,
-               std::shared_ptr<plat::Texture> lineDraft, std::shared_ptr<plat::Texture> coloring) {
-            if (SelectionPanel* panel = self.get())
-                panel->HistoricalTextureItemClick(std::move(info), std::move(record), std::move(lineDraft),
-                                                  std::move(coloring));
-        };
+        WhileAlive(*this, &SelectionPanel::HistoricalTextureItemClick);
 
     try {
         EventCenter::AddListener(EventDefine::ScrollViewRoll,
@@ -182,15 +149,9 @@ void SelectionPanel::awake() {
     if (!btn_yiJian)
         btn_yiJian = componentAt<plat::Button>(root, "btn_yiJian");
     if (plat::Button* b = btn_yinsi.get())
-        b->addListener([self] {
-            if (SelectionPanel* panel = self.get())
-                panel->OnShowPrivacyPolicy();
-        });
+        BindClick(*b, *this, &SelectionPanel::OnShowPrivacyPolicy);
     if (plat::Button* b = btn_yiJian.get())
-        b->addListener([self] {
-            if (SelectionPanel* panel = self.get())
-                panel->OnShowOpinionClick();
-        });
+        BindClick(*b, *this, &SelectionPanel::OnShowOpinionClick);
 
     // The unlock popup lives on this screen, above its content, and registers itself.
     GlobalControl* gc = GlobalControl::Instance();

@@ -243,9 +243,6 @@ private:
     void HandOver(PanelType screen, std::shared_ptr<TextureInfo> textureInfo,
                   std::shared_ptr<HistoricalObject> historicalObject,
                   std::shared_ptr<plat::Texture> lineDarft);
-    // The global control: the one handed over by the stack, else the app's.
-    GlobalControl* Control() const;
-
     // Routines: the unreferenced-asset sweep (at most one runs) and the banner refresh.
     plat::Routine UnloadSweep();
     plat::Routine jishiBanner();

@@ -1,4 +1,5 @@
 // SelectionPanel: loading the catalogue and the advert configuration, and the server's answers.
+#include "app/PanelKit.h"
 #include "gallery/SelectionPanel.h"
 
 #include <charconv>
@@ -111,11 +112,7 @@ void SelectionPanel::LoadAlbumData() {
                        std::string(ObjectsFullName::localAlbumConfig) + " is missing");
     InjectAlbumScroll();
 
-    const plat::Ref<SelectionPanel> self(this);
-    gc->LoadAdsState(ContentAddress::AdsState(), [self](const std::string& error, const std::string& body) {
-        if (SelectionPanel* panel = self.get())
-            panel->LoadAdsStateCallBack(error, body);
-    });
+    gc->LoadAdsState(ContentAddress::AdsState(), WhileAlive(*this, &SelectionPanel::LoadAdsStateCallBack));
 }
 
 void SelectionPanel::ApplyAdsState(const std::string& error, const std::string& body) {

@@ -1,5 +1,6 @@
 // SelectionPanel: the album views (Main rows, All pages, tabs), the two presentations, the
 // pager jumps and tab highlighting, and the album visibility pass.
+#include "app/PanelKit.h"
 #include "gallery/SelectionPanel.h"
 
 #include <algorithm>
@@ -96,10 +97,8 @@ void SelectionPanel::BuildAlbumViews(const std::shared_ptr<Album>& albumPtr) {
             if (plat::GameObject* go = row->findChild("btn_GotoPanelAll"))
                 if (plat::Button* button = go->getComponent<plat::Button>()) {
                     button->removeAllListeners();
-                    button->addListener([self, albumName] {
-                        if (SelectionPanel* panel = self.get())
-                            panel->GoPanelAll(albumName);
-                    });
+                    BindClick(*button, *this,
+                              [albumName](SelectionPanel& panel) { panel.GoPanelAll(albumName); });
                 }
             plat::GameObject* children = row->findChild("scroll_Children");
             strip = children ? children->getComponent<VHScrollRect>() : nullptr;
@@ -156,10 +155,8 @@ void SelectionPanel::BuildAlbumViews(const std::shared_ptr<Album>& albumPtr) {
     if (plat::Button* button = tab->getComponent<plat::Button>()) {
         button->removeAllListeners();
         const plat::Ref<plat::GameObject> tabRef(tab);
-        button->addListener([self, albumName, tabRef] {
-            if (SelectionPanel* panel = self.get())
-                panel->TabBtnClick(albumName, tabRef.get());
-        });
+        BindClick(*button, *this,
+                  [albumName, tabRef](SelectionPanel& panel) { panel.TabBtnClick(albumName, tabRef.get()); });
     }
     List_StyleBtn.emplace_back(tab);
     albumTabs_.emplace_back(albumName, tab);

@@ -1,5 +1,6 @@
 // SelectionPanel: the my-works tab (its grid of saved works, the tab buttons, the
 // selected-work panel and its four actions) and the privacy and feedback buttons.
+#include "app/PanelKit.h"
 #include "gallery/SelectionPanel.h"
 
 #include <algorithm>
@@ -80,13 +81,11 @@ void SelectionPanel::LoadHistoricalAlbum() {
         return;
     // Only the latest request counts: an older answer may still list a work deleted since.
     const uint64_t request = ++historicalRequest_;
-    const plat::Ref<SelectionPanel> self(this);
-    gc->LoadAllHistorical([self, request](std::vector<std::shared_ptr<HistoricalObject>> records) {
-        SelectionPanel* panel = self.get();
-        if (!panel || request != panel->historicalRequest_)
-            return;
-        panel->LoadHistoricalAlbumCallBack(std::move(records));
-    });
+    gc->LoadAllHistorical(WhileAlive(
+        *this, [request](SelectionPanel& panel, std::vector<std::shared_ptr<HistoricalObject>> records) {
+            if (request == panel.historicalRequest_)
+                panel.LoadHistoricalAlbumCallBack(std::move(records));
+        }));
 }
 
 void SelectionPanel::LoadHistoricalAlbumCallBack(

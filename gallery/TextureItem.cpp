@@ -6,6 +6,7 @@
 
 #include "app/EventCenter.h"
 #include "app/LoadingItem.h"
+#include "app/PanelKit.h"
 #include "app/Toast.h"
 #include "app/services/GlobalControl.h"
 #include "content/ContentAddress.h"
@@ -163,19 +164,13 @@ void TextureItem::TextureItemShow(SelectionPanelEnum panelEnum, Style style) {
     view.SetSprite(TileView::sortImage, badge);
     if (plat::Button* sort = view.SortButton()) {
         sort->removeAllListeners();
-        sort->addListener([self] {
-            if (TextureItem* item = self.get())
-                item->OnBtnClick();
-        });
+        BindClick(*sort, *this, &TextureItem::OnBtnClick);
     }
     view.SetActive(TileView::sortButton, style == Style::Recommend && badge);
 
     if (plat::Button* button = view.TileButton()) {
         button->removeAllListeners();
-        button->addListener([self] {
-            if (TextureItem* item = self.get())
-                item->TextureItemClick();
-        });
+        BindClick(*button, *this, &TextureItem::TextureItemClick);
     }
 
     view.SetActive(TileView::lineDraft, true);

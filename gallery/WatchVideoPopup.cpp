@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/LocalizedLabels.h"
+#include "app/PanelKit.h"
 #include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "platform/log.h"
@@ -42,17 +43,10 @@ void WatchVideoPopup::awake() {
     localise(textPath);
     if (!animator)
         animator = gameObject().getComponent<plat::Animator>();
-    plat::Ref<WatchVideoPopup> self(this);
     if (plat::Button* b = watchButton.get())
-        b->addListener([self] {
-            if (WatchVideoPopup* popup = self.get())
-                popup->WatchVideo();
-        });
+        Tintora1::BindClick(*b, *this, &WatchVideoPopup::WatchVideo);
     if (plat::Button* b = closeButton.get())
-        b->addListener([self] {
-            if (WatchVideoPopup* popup = self.get())
-                popup->CloseButtonClick();
-        });
+        Tintora1::BindClick(*b, *this, &WatchVideoPopup::CloseButtonClick);
 }
 
 void WatchVideoPopup::localise(const char* path) {

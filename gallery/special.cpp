@@ -1,6 +1,7 @@
 #include "gallery/special.h"
 
 #include "app/EventCenter.h"
+#include "app/PanelKit.h"
 #include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "platform/log.h"
@@ -34,13 +35,8 @@ void special::Register() {
 
 void special::awake() {
     // Pooled entries are set up again by Init but woken once, so one binding serves every use.
-    if (auto* button = gameObject().getComponent<plat::Button>()) {
-        plat::Ref<special> self(this);
-        button->addListener([self] {
-            if (special* entry = self.get())
-                entry->OnClick();
-        });
-    }
+    if (auto* button = gameObject().getComponent<plat::Button>())
+        BindClick(*button, *this, &special::OnClick);
 }
 
 void special::Init(int index, plat::GameObject* panel) {

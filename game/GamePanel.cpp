@@ -2,6 +2,7 @@
 #include "game/GamePanel.h"
 
 #include "app/LocalizedLabels.h"
+#include "app/PanelKit.h"
 
 #include <cmath>
 
@@ -22,12 +23,10 @@ namespace {
 
 constexpr const char* helpShowKey = "HelpShow";
 
-template <class T> plat::Ref<T> componentAt(plat::GameObject* root, const char* path, const char* where) {
-    plat::GameObject* o = root ? root->findChild(path) : nullptr;
-    T* c = o ? o->getComponent<T>() : nullptr;
-    if (!c)
-        plat::logError(std::string("GamePanel: ") + where + " has no " + path);
-    return plat::Ref<T>(c);
+constexpr const char* who = "GamePanel";
+
+template <class T> T* componentAt(plat::GameObject* root, const char* path) {
+    return ComponentAt<T>(root, path, who);
 }
 
 } // namespace
@@ -39,28 +38,13 @@ void GamePanel::Register() {
     plat::ComponentRegistry::add<MeshCollider>("MeshCollider");
 }
 
-GlobalControl* GameControl(const BasePanel& panel) {
-    return panel.globalControl ? panel.globalControl : GlobalControl::Instance();
-}
-
 void GamePanel::awake() {
     BasePanel::awake();
     plat::Engine& eng = engine();
 
     // The overlay lives on the scene's overlay canvas, above the panels and below the
     // loading indicator; it is built from its own template the first time.
-    plat::GameObject* overlayCanvas = eng.find("/GamePanelCanvas");
-    plat::GameObject* overlay = overlayCanvas ? overlayCanvas->findChild("GamePanel") : nullptr;
-    if (overlayCanvas && !overlay) {
-        overlay = eng.instantiateTemplate(OverlayTemplate, overlayCanvas);
-        if (overlay) {
-            overlay->setName("GamePanel");
-            overlay->setAsFirstSibling();
-        }
-    }
-    if (!overlay)
-        plat::logError("GamePanel: no overlay GamePanelCanvas/GamePanel (scene or template " +
-                       std::string(OverlayTemplate) + " missing)");
+    plat::GameObject* overlay = BuildOverlay("GamePanel", OverlayTemplate);
     gamePanelCanvas_GamePanel = overlay;
     // The overlay's fixed labels carry localisation keys; the rest are filled in by code.
     if (overlay)
@@ -77,27 +61,22 @@ void GamePanel::awake() {
     if (overlay && !gamePanelCanvas_GamePanel_ColoringBoard)
         plat::logError("GamePanel: the overlay has no mask_ColoringBoard/ColoringBoard");
 
-    rawImg_Coloring = componentAt<plat::RawImage>(board, "rawImg_Coloring", "the board");
-    rawImg_CompleteImg =
-        componentAt<plat::RawImage>(board, "rawImg_Coloring/rawImg_CompleteImg", "the board");
-    rawImg_Prompt = componentAt<plat::RawImage>(board, "rawImg_Prompt", "the board");
-    rawImg_LineDraft = componentAt<plat::RawImage>(board, "rawImg_LineDraft", "the board");
-    rawImg_LineDraft1 = componentAt<plat::RawImage>(board, "rawImg_LineDraft1", "the board");
-    meshFilter_LineDraft = componentAt<plat::MeshFilter>(
-        board, "container_MeshFilter_LineDraft/meshFilter_LineDraft", "the board");
+    rawImg_Coloring = componentAt<plat::RawImage>(board, "rawImg_Coloring");
+    rawImg_CompleteImg = componentAt<plat::RawImage>(board, "rawImg_Coloring/rawImg_CompleteImg");
+    rawImg_Prompt = componentAt<plat::RawImage>(board, "rawImg_Prompt");
+    rawImg_LineDraft = componentAt<plat::RawImage>(board, "rawImg_LineDraft");
+    rawImg_LineDraft1 = componentAt<plat::RawImage>(board, "rawImg_LineDraft1");
+    meshFilter_LineDraft =
+        componentAt<plat::MeshFilter>(board, "container_MeshFilter_LineDraft/meshFilter_LineDraft");
     list_meshFilter.clear();
     list_meshFilter.push_back(meshFilter_LineDraft);
 
-    text_ColoringProgress =
-        componentAt<plat::Text>(overlay, "img_ColoringProgressBg/text_ColoringProgress", "the overlay");
-    img_ColoringProgress =
-        componentAt<plat::UiImage>(overlay, "img_ColoringProgressBg/img_ColoringProgress", "the overlay");
-    text_NumberOfPrompts = componentAt<plat::Text>(
-        overlay, "btn_FindPart/img_NumberOfPromptsBg/text_NumberOfPrompts", "the overlay");
-    text_RemaingPart =
-        componentAt<plat::Text>(overlay, "img_RemainingPartBg/text_RemaingPart", "the overlay");
-    plat::Ref<plat::ScrollRect> scroll =
-        componentAt<plat::ScrollRect>(overlay, "scroll_ColorBtn", "the overlay");
+    text_ColoringProgress = componentAt<plat::Text>(overlay, "img_ColoringProgressBg/text_ColoringProgress");
+    img_ColoringProgress = componentAt<plat::UiImage>(overlay, "img_ColoringProgressBg/img_ColoringProgress");
+    text_NumberOfPrompts =
+        componentAt<plat::Text>(overlay, "btn_FindPart/img_NumberOfPromptsBg/text_NumberOfPrompts");
+    text_RemaingPart = componentAt<plat::Text>(overlay, "img_RemainingPartBg/text_RemaingPart");
+    plat::Ref<plat::ScrollRect> scroll = componentAt<plat::ScrollRect>(overlay, "scroll_ColorBtn");
     scroll_ColorBtn = scroll;
     container_btn_Color = scroll && scroll->content() ? &scroll->content()->gameObject() : nullptr;
     if (scroll && !container_btn_Color)
@@ -149,57 +128,29 @@ void GamePanel::WireButtons() {
     plat::GameObject* overlay = gamePanelCanvas_GamePanel.get();
     if (!overlay)
         return;
-    const plat::Ref<GamePanel> self(this);
-    auto wire = [&](const char* path, std::function<void()> action) {
-        plat::GameObject* o = overlay->findChild(path);
-        plat::Button* b = o ? o->getComponent<plat::Button>() : nullptr;
-        if (!b) {
-            plat::logError(std::string("GamePanel: the overlay has no button ") + path);
-            return;
-        }
-        b->addListener(std::move(action));
-    };
-    wire("btn_GoBack", [self] {
-        if (self)
-            self->GoBack();
-    });
-    wire("btn_Audio", [self] {
-        if (self)
-            self->AudioBtnClick();
-    });
-    wire("btn_FindPart", [self] {
-        if (self)
-            self->FindPartBtnClick();
-    });
-    wire("btn_LuZhi", [self] {
-        if (self)
-            self->LiZhiBtnClick();
-    });
-    wire("panel_Tip/bg/btn_ShowVideo", [self] {
-        if (!self)
-            return;
-        if (plat::GameObject* overlayObject = self->gamePanelCanvas_GamePanel.get())
-            if (plat::GameObject* tip = overlayObject->findChild("panel_Tip"))
-                tip->setActive(false);
-        if (GlobalControl* gc = GameControl(*self)) {
-            gc->SetGamePanel<GamePanel>(self.get());
-            gc->ShowRewardVideo(std::string("AddPromptProps"));
-        }
-    });
+    BindButton(overlay, "btn_GoBack", *this, &GamePanel::GoBack, who);
+    BindButton(overlay, "btn_Audio", *this, &GamePanel::AudioBtnClick, who);
+    BindButton(overlay, "btn_FindPart", *this, &GamePanel::FindPartBtnClick, who);
+    BindButton(overlay, "btn_LuZhi", *this, &GamePanel::LiZhiBtnClick, who);
+    BindButton(
+        overlay, "panel_Tip/bg/btn_ShowVideo", *this,
+        [](GamePanel& panel) {
+            if (plat::GameObject* overlayObject = panel.gamePanelCanvas_GamePanel.get())
+                if (plat::GameObject* tip = overlayObject->findChild("panel_Tip"))
+                    tip->setActive(false);
+            if (GlobalControl* gc = panel.Control()) {
+                gc->SetGamePanel<GamePanel>(&panel);
+                gc->ShowRewardVideo(std::string("AddPromptProps"));
+            }
+        },
+        who);
     // The help panel and the no-hints offer close with a tap on their close buttons.
     for (const char* panelName : {"panel_Help", "panel_Tip"}) {
-        const std::string path = std::string(panelName) + "/btn_Close";
-        plat::GameObject* o = overlay->findChild(path);
-        plat::Button* b = o ? o->getComponent<plat::Button>() : nullptr;
-        if (!b) {
-            plat::logError("GamePanel: the overlay has no button " + path);
-            continue;
-        }
-        const plat::Ref<plat::GameObject> panel(overlay->findChild(panelName));
-        b->addListener([panel] {
-            if (panel)
-                panel->setActive(false);
-        });
+        if (plat::GameObject* panel = overlay->findChild(panelName))
+            BindButton(
+                panel, "btn_Close", *panel, [](plat::GameObject& shown) { shown.setActive(false); }, who);
+        else
+            plat::logError(std::string(who) + ": no " + panelName + " under " + overlay->path());
     }
 }
 
@@ -227,7 +178,7 @@ void GamePanel::OnEnter() {
     stopRoutine(initGame_);
     initGame_ = startRoutine(InitGame(), "InitGame");
     ApplyBannerRule();
-    if (GlobalControl* gc = GameControl(*this)) {
+    if (GlobalControl* gc = Control()) {
         gc->InitIntAds();
         gc->InitRewardVideo();
         dict_BtnImagesAsset = gc->BtnImages();
@@ -236,12 +187,12 @@ void GamePanel::OnEnter() {
 }
 
 void GamePanel::ApplyBannerRule() {
-    if (GlobalControl* gc = GameControl(*this))
+    if (GlobalControl* gc = Control())
         gc->AddScreenBannerAds();
 }
 
 void GamePanel::ShowAudioSprite() {
-    GlobalControl* gc = GameControl(*this);
+    GlobalControl* gc = Control();
     plat::GameObject* button = FindOverlay("btn_Audio");
     plat::UiImage* image = button ? button->getComponent<plat::UiImage>() : nullptr;
     auto asset = dict_BtnImagesAsset.find("btn_Audio");
@@ -251,7 +202,7 @@ void GamePanel::ShowAudioSprite() {
 }
 
 void GamePanel::AudioBtnClick() {
-    if (GlobalControl* gc = GameControl(*this))
+    if (GlobalControl* gc = Control())
         gc->SetAudioSwitch();
     ShowAudioSprite();
 }
@@ -267,7 +218,7 @@ void GamePanel::OnPause() {
     CloseRecordingDialog();
     if (plat::GameObject* overlay = gamePanelCanvas_GamePanel.get())
         overlay->setActive(false);
-    if (GlobalControl* gc = GameControl(*this))
+    if (GlobalControl* gc = Control())
         gc->RemoveBannerAds();
 }
 
@@ -282,7 +233,7 @@ void GamePanel::OnExit() {
     BasePanel::OnExit();
     CloseRecordingDialog();
     completeTexture.reset();
-    GlobalControl* gc = GameControl(*this);
+    GlobalControl* gc = Control();
     if (gc)
         gc->CompleteTexture.reset();
     if (plat::GameObject* overlay = gamePanelCanvas_GamePanel.get())
@@ -330,7 +281,7 @@ void GamePanel::RecyclingResources() {
     if (plat::GameObject* button = selectedColorBtnObject.get())
         button->transform().setLocalScale({1, 1});
 
-    GlobalControl* gc = GameControl(*this);
+    GlobalControl* gc = Control();
     if (gc) {
         gc->UnSpawnAll(std::string(TextDigitalTemplate));
         gc->UnSpawnAll(std::string(BtnColorTemplate));

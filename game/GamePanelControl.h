@@ -14,8 +14,4 @@ class GlobalControl;
 inline const std::string TextDigitalTemplate{ObjectsFullName::text_Digital};
 inline const std::string BtnColorTemplate{ObjectsFullName::btn_Color};
 
-// The panel's global control: the one handed over by the stack, or during the creation
-// hook (which runs before the stack hands it over) the current instance.
-GlobalControl* GameControl(const BasePanel& panel);
-
 } // namespace Tintora1

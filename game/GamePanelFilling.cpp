@@ -31,7 +31,7 @@ void GamePanel::DoColor() {
         return;
 
     if (Part* q = GetTouchPart(*pixel)) {
-        GlobalControl* gc = GameControl(*this);
+        GlobalControl* gc = Control();
         TextureInfo& info = *currentTextureInfo;
         auto label = dict_NumberText.find(q);
         if (label != dict_NumberText.end()) {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/PanelKit.h"
 #include "app/services/GlobalControl.h"
 #include "game/GamePanel.h"
 #include "game/GamePanelControl.h"
@@ -47,7 +48,7 @@ void GamePanel::FindPartBtnClick() {
 }
 
 plat::Routine GamePanel::FindPart() {
-    GlobalControl* gc = GameControl(*this);
+    GlobalControl* gc = Control();
     if (!currentHistoricalObject || !gc)
         co_return;
     if (currentHistoricalObject->NumberOfPrompts < 1) {
@@ -134,7 +135,7 @@ void GamePanel::ColoringCompleted() {
 }
 
 plat::Routine GamePanel::ColoringCompletedRoutine() {
-    GlobalControl* gc = GameControl(*this);
+    GlobalControl* gc = Control();
     if (gc)
         gc->ShowInt(std::nullopt);
     setInput(*this, false);
@@ -177,22 +178,19 @@ plat::Routine GamePanel::ColoringCompletedRoutine() {
     if (effects)
         effects->setActive(false);
 
-    const plat::Ref<GamePanel> self(this);
-    auto done = [self] {
-        if (!self)
-            return;
-        GlobalControl* control = GameControl(*self);
+    auto done = WhileAlive(*this, [](GamePanel& panel) {
+        GlobalControl* control = panel.Control();
         if (!control)
             return;
-        const std::shared_ptr<TextureInfo> info = self->currentTextureInfo;
-        const std::shared_ptr<HistoricalObject> record = self->currentHistoricalObject;
+        const std::shared_ptr<TextureInfo> info = panel.currentTextureInfo;
+        const std::shared_ptr<HistoricalObject> record = panel.currentHistoricalObject;
         const std::shared_ptr<plat::Texture> lineDraft = control->GetSelectedLineDarft();
         control->PopPanel();
         control->SetSelectedTextureInfo(info);
         control->SetSelectedHistoricalObject(record);
         control->SetSelectedLineDarft(lineDraft);
         control->PushPanel(PanelType::CompletedPanel);
-    };
+    });
     if (IsPureVector())
         startRoutine(SaveAsync(done), "SaveAsync");
     else
@@ -203,7 +201,7 @@ void GamePanel::LiZhiBtnClick() {
     if (isRecording) {
         // Second press: the dialog says whether the time since the first press was long enough.
         RecordingPanel* dialog = nullptr;
-        GlobalControl* gc = GameControl(*this);
+        GlobalControl* gc = Control();
         plat::GameObject* canvas = engine().find("GamePanelCanvas");
         if (gc && canvas) {
             if (plat::GameObject* go = gc->Spawn(std::string(ObjectsFullName::recordingPanel), canvas)) {

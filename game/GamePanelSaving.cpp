@@ -9,6 +9,7 @@
 #include <set>
 
 #include "app/EventCenter.h"
+#include "app/PanelKit.h"
 #include "app/services/GlobalControl.h"
 #include "game/GamePanel.h"
 #include "game/GamePanelControl.h"
@@ -40,19 +41,17 @@ ProgressSaver* saverOf(GlobalControl* gc) {
 void GamePanel::GoBack() {
     if (!IsOnTop() || leaving_)
         return;
-    GlobalControl* gc = GameControl(*this);
+    GlobalControl* gc = Control();
     if (gc) {
         plat::GameObject* loading =
             gc->gameFieldManager ? gc->gameFieldManager->LoadingItemObject() : nullptr;
         if (loading && loading->activeInHierarchy())
             return;
     }
-    const plat::Ref<GamePanel> self(this);
-    auto pop = [self] {
-        if (self)
-            if (GlobalControl* control = GameControl(*self))
-                control->PopPanel();
-    };
+    auto pop = WhileAlive(*this, [](GamePanel& panel) {
+        if (GlobalControl* control = panel.Control())
+            control->PopPanel();
+    });
     // The screen stays until the save is written; a second back press must not pop twice.
     leaving_ = true;
     if (IsPureVector()) {
@@ -86,7 +85,7 @@ plat::Routine GamePanel::Save(std::function<void()> callBack) {
     while (captureQueued_)
         co_await plat::endOfFrame();
     plat::WaitAwaiter written = plat::waitUntil([this, record, started = now()] {
-        ProgressSaver* saver = saverOf(GameControl(*this));
+        ProgressSaver* saver = saverOf(Control());
         if (!saver || saveTicket_ == 0 || ProgressSaver::ended(saver->state(saveTicket_)))
             return true;
         if (now() - started < LeaveWaitSeconds)
@@ -128,7 +127,7 @@ plat::Routine GamePanel::CaptureAndHandOver() {
     co_await plat::endOfFrame();
     captureQueued_ = false;
     const std::shared_ptr<HistoricalObject> record = currentHistoricalObject;
-    GlobalControl* gc = GameControl(*this);
+    GlobalControl* gc = Control();
     if (!record || !boardReady_ || !gc || !gc->historicalManager)
         co_return;
     std::optional<plat::Image> image = CaptureCleanBoard();
@@ -215,7 +214,7 @@ void GamePanel::TickSaving() {
         ShowSaveMessage(false);
         saveMessageUntil_ = -1;
     }
-    ProgressSaver* saver = saverOf(GameControl(*this));
+    ProgressSaver* saver = saverOf(Control());
     if (saver && saveTicket_ != 0) {
         const ProgressSaver::State state = saver->state(saveTicket_);
         if (state == ProgressSaver::State::Failed) {
@@ -246,7 +245,7 @@ void GamePanel::ShowSaveMessage(bool shown) {
     if (shown) {
         if (plat::GameObject* label = background->findChild("text_SaveMessage"))
             if (plat::Text* text = label->getComponent<plat::Text>()) {
-                GlobalControl* gc = GameControl(*this);
+                GlobalControl* gc = Control();
                 const std::string key = "gamepanel_text_message_savefailed";
                 text->setText(gc ? gc->GetLocalizationContent(key) : key);
             }

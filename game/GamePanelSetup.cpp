@@ -9,6 +9,7 @@
 
 #include "app/ColorBlindHelp.h"
 #include "app/LoadingItem.h"
+#include "app/PanelKit.h"
 #include "app/services/GlobalControl.h"
 #include "game/GamePanel.h"
 #include "game/GamePanelControl.h"
@@ -69,7 +70,7 @@ void GamePanel::InitColoringBoard() {
 }
 
 void GamePanel::AbandonSetUp(const std::string& reason) {
-    GlobalControl* gc = GameControl(*this);
+    GlobalControl* gc = Control();
     hideLoading(gc);
     plat::logError("GamePanel: cannot set up " +
                    (currentTextureInfo ? "picture " + currentTextureInfo->Name : std::string("the board")) +
@@ -85,7 +86,7 @@ plat::Routine GamePanel::InitGame() {
     boardReady_ = false;
     co_await plat::endOfFrame();
 
-    GlobalControl* gc = GameControl(*this);
+    GlobalControl* gc = Control();
     if (!gc) {
         plat::logError("GamePanel: no global control; the board stays empty");
         co_return;
@@ -164,7 +165,7 @@ plat::Routine GamePanel::InitGame() {
 
 bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
     TextureInfo& info = *currentTextureInfo;
-    GlobalControl* gc = GameControl(*this);
+    GlobalControl* gc = Control();
     auto show = [](auto& ref, bool on) {
         if (auto* c = ref.get())
             c->gameObject().setActive(on);
@@ -202,37 +203,11 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
     for (auto& holder : list_meshFilter)
         show(holder, true);
 
-    const bool haveGeometry =
-        info.IsPureVector ? info.List_PureVectorGeometrys.has_value() : info.SVGGeometry.has_value();
-    if (!haveGeometry) {
-        plat::SvgParseOptions parse;
-        parse.dotsPerInch = 0;
-        parse.pixelsPerUnit = 1;
-        parse.viewportWidth = 0;
-        parse.viewportHeight = 0;
-        parse.clipViewport = false;
-        std::optional<plat::SvgScene> scene = plat::parseSvg(*info.SVGStr, parse);
-        if (!scene) {
-            AbandonSetUp("its SVG drawing cannot be read");
-            return false;
-        }
-        plat::SvgTessellationOptions tess;
-        tess.stepDistance = 1;
-        // Pure-vector shapes are the picture itself and must stay smooth at the largest zoom.
-        tess.samplingStepSize = info.IsPureVector ? 0.1f : 1.0f;
-        tess.maxCordDeviation = 0;
-        tess.maxTanAngleDeviation = 0;
-        std::optional<std::vector<plat::SvgGeometryPtr>> geometry = plat::tessellateSvg(*scene, tess);
-        if (!geometry) {
-            AbandonSetUp("its SVG drawing cannot be tessellated");
-            return false;
-        }
-        if (!info.SetSVGGeometry(*geometry)) {
-            // A half-bound picture must not be taken for a finished binding next time.
-            info.List_PureVectorGeometrys.reset();
-            AbandonSetUp("its regions do not all bind to shapes of the drawing");
-            return false;
-        }
+    // Pure-vector shapes are the picture itself and must stay smooth at the largest zoom.
+    std::string why;
+    if (!info.BindSvgGeometry(info.IsPureVector ? 0.1f : 1.0f, why)) {
+        AbandonSetUp(why);
+        return false;
     }
 
     if (!info.IsPureVector) {
@@ -374,7 +349,7 @@ void GamePanel::ShowBoard() {
 
 void GamePanel::BuildLabelsAndPalette() {
     TextureInfo& info = *currentTextureInfo;
-    GlobalControl* gc = GameControl(*this);
+    GlobalControl* gc = Control();
     dict_DigitalPart.clear();
     dict_NumberText.clear();
     regionMasks_.clear();
@@ -385,7 +360,6 @@ void GamePanel::BuildLabelsAndPalette() {
     if (!labels)
         plat::logError("GamePanel: the overlay board has no container_text_Digital");
     std::vector<plat::GameObject*> buttons;
-    const plat::Ref<GamePanel> self(this);
     const bool colorBlindHelp = IsColorBlindHelpOn();
 
     for (Part& part : info.PartsList) {
@@ -419,9 +393,9 @@ void GamePanel::BuildLabelsAndPalette() {
                 const plat::Ref<plat::GameObject> buttonRef(button);
                 if (plat::Button* b = button->getComponent<plat::Button>()) {
                     b->removeAllListeners();
-                    b->addListener([self, colorId, color, buttonRef] {
-                        if (self && buttonRef)
-                            self->SelectColor(colorId, color, buttonRef.get());
+                    BindClick(*b, *this, [colorId, color, buttonRef](GamePanel& panel) {
+                        if (buttonRef)
+                            panel.SelectColor(colorId, color, buttonRef.get());
                     });
                 }
                 button->transform().setLocalScale({1, 1});

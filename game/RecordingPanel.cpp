@@ -1,6 +1,7 @@
 #include "game/RecordingPanel.h"
 
 #include "app/LocalizedLabels.h"
+#include "app/PanelKit.h"
 #include "platform/log.h"
 
 namespace Tintora1 {
@@ -11,13 +12,11 @@ void RecordingPanel::Register() {
 
 void RecordingPanel::awake() {
     LocalizeLabels(gameObject());
-    const plat::Ref<RecordingPanel> self(this);
     for (plat::Button* button : gameObject().getComponentsInChildren<plat::Button>(true)) {
         const plat::Ref<plat::GameObject> element(&button->gameObject());
-        button->addListener([self, element] {
-            if (RecordingPanel* dialog = self.get())
-                if (plat::GameObject* trans = element.get())
-                    dialog->onClick(trans);
+        BindClick(*button, *this, [element](RecordingPanel& dialog) {
+            if (plat::GameObject* trans = element.get())
+                dialog.onClick(trans);
         });
     }
 }

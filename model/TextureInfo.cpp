@@ -97,4 +97,40 @@ void TextureInfo::ClearHistoricalColored() {
     }
 }
 
+bool TextureInfo::BindSvgGeometry(float samplingStepSize, std::string& why) {
+    if (IsPureVector ? List_PureVectorGeometrys.has_value() : SVGGeometry.has_value())
+        return true;
+    if (!SVGStr) {
+        why = "it has no SVG drawing";
+        return false;
+    }
+    plat::SvgParseOptions parse;
+    parse.dotsPerInch = 0;
+    parse.pixelsPerUnit = 1;
+    parse.viewportWidth = 0;
+    parse.viewportHeight = 0;
+    parse.clipViewport = false;
+    std::optional<plat::SvgScene> scene = plat::parseSvg(*SVGStr, parse);
+    if (!scene) {
+        why = "its SVG drawing cannot be read";
+        return false;
+    }
+    plat::SvgTessellationOptions tess;
+    tess.stepDistance = 1;
+    tess.samplingStepSize = samplingStepSize;
+    tess.maxCordDeviation = 0;
+    tess.maxTanAngleDeviation = 0;
+    std::optional<std::vector<plat::SvgGeometryPtr>> geometry = plat::tessellateSvg(*scene, tess);
+    if (!geometry) {
+        why = "its SVG drawing cannot be tessellated";
+        return false;
+    }
+    if (!SetSVGGeometry(*geometry)) {
+        List_PureVectorGeometrys.reset();
+        why = "its regions do not all bind to shapes of the drawing";
+        return false;
+    }
+    return true;
+}
+
 } // namespace Tintora1

@@ -84,6 +84,12 @@ public:
     // False (logged) when a region's key colour has no shape; regions bound before it
     // keep their shape and the chunks are not rebuilt.
     bool SetSVGGeometry(const std::vector<plat::SvgGeometryPtr>& geometry);
+
+    // Parses SVGStr, tessellates it (curves sampled every `samplingStepSize` scene units) and
+    // binds it with SetSVGGeometry, unless the geometry is there already. False with the
+    // reason when there is no drawing or it cannot be read, tessellated or bound; a half-bound
+    // pure-vector picture then has no geometry, so it is not taken for a bound one next time.
+    bool BindSvgGeometry(float samplingStepSize, std::string& why);
 };
 
 } // namespace Tintora1
