@@ -21,4 +21,7 @@ cairo_matrix_t toCairoMatrix(const Affine2& m);
 // is the straight line to its end). Leaves the current matrix as it found it.
 void addSvgSubpaths(cairo_t* cr, const std::vector<SvgSubpath>& subpaths);
 
+// Sets cairo's line width, miter limit, join and cap to the stroke's (not its colour).
+void setCairoStrokeStyle(cairo_t* cr, const SvgStroke& stroke);
+
 } // namespace plat

@@ -30,6 +30,33 @@ cairo_matrix_t toCairoMatrix(const Affine2& m) {
     return out;
 }
 
+void setCairoStrokeStyle(cairo_t* cr, const SvgStroke& stroke) {
+    cairo_set_line_width(cr, stroke.width);
+    cairo_set_miter_limit(cr, stroke.miterLimit);
+    switch (stroke.join) {
+    case SvgLineJoin::Miter:
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
+        break;
+    case SvgLineJoin::Round:
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+        break;
+    case SvgLineJoin::Bevel:
+        cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
+        break;
+    }
+    switch (stroke.cap) {
+    case SvgLineCap::Butt:
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
+        break;
+    case SvgLineCap::Round:
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+        break;
+    case SvgLineCap::Square:
+        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
+        break;
+    }
+}
+
 void addSvgSubpaths(cairo_t* cr, const std::vector<SvgSubpath>& subpaths) {
     for (const SvgSubpath& sp : subpaths) {
         cairo_move_to(cr, sp.start.x, sp.start.y);

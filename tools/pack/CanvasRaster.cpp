@@ -109,30 +109,7 @@ void fillCurrent(cairo_t* cr, const plat::SvgShape& shape) {
 }
 
 void strokeCurrent(cairo_t* cr, const plat::SvgStroke& stroke) {
-    cairo_set_line_width(cr, stroke.width);
-    cairo_set_miter_limit(cr, stroke.miterLimit);
-    switch (stroke.join) {
-    case plat::SvgLineJoin::Miter:
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_MITER);
-        break;
-    case plat::SvgLineJoin::Round:
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-        break;
-    case plat::SvgLineJoin::Bevel:
-        cairo_set_line_join(cr, CAIRO_LINE_JOIN_BEVEL);
-        break;
-    }
-    switch (stroke.cap) {
-    case plat::SvgLineCap::Butt:
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_BUTT);
-        break;
-    case plat::SvgLineCap::Round:
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
-        break;
-    case plat::SvgLineCap::Square:
-        cairo_set_line_cap(cr, CAIRO_LINE_CAP_SQUARE);
-        break;
-    }
+    plat::setCairoStrokeStyle(cr, stroke);
     cairo_stroke_preserve(cr);
 }
 

@@ -42,14 +42,7 @@ void drawShape(cairo_t* cr, const plat::SvgShape& shape) {
         cairo_save(cr);
         const cairo_matrix_t matrix = plat::toCairoMatrix(shape.transform);
         cairo_transform(cr, &matrix);
-        cairo_set_line_width(cr, s.width);
-        cairo_set_line_join(cr, s.join == plat::SvgLineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
-                                : s.join == plat::SvgLineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                                     : CAIRO_LINE_JOIN_MITER);
-        cairo_set_line_cap(cr, s.cap == plat::SvgLineCap::Round    ? CAIRO_LINE_CAP_ROUND
-                               : s.cap == plat::SvgLineCap::Square ? CAIRO_LINE_CAP_SQUARE
-                                                                   : CAIRO_LINE_CAP_BUTT);
-        cairo_set_miter_limit(cr, s.miterLimit);
+        plat::setCairoStrokeStyle(cr, s);
         setColor(cr, s.color);
         cairo_stroke(cr);
         cairo_restore(cr);

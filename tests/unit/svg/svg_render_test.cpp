@@ -124,14 +124,7 @@ Pixels drawWithCairo(const plat::SvgScene& scene) {
             cairo_new_path(cr);
             cairo_append_path(cr, path);
             cairo_set_source_rgba(cr, s.color.r, s.color.g, s.color.b, s.color.a);
-            cairo_set_line_width(cr, s.width);
-            cairo_set_miter_limit(cr, s.miterLimit);
-            cairo_set_line_join(cr, s.join == plat::SvgLineJoin::Round   ? CAIRO_LINE_JOIN_ROUND
-                                    : s.join == plat::SvgLineJoin::Bevel ? CAIRO_LINE_JOIN_BEVEL
-                                                                         : CAIRO_LINE_JOIN_MITER);
-            cairo_set_line_cap(cr, s.cap == plat::SvgLineCap::Round    ? CAIRO_LINE_CAP_ROUND
-                                   : s.cap == plat::SvgLineCap::Square ? CAIRO_LINE_CAP_SQUARE
-                                                                       : CAIRO_LINE_CAP_BUTT);
+            plat::setCairoStrokeStyle(cr, s);
             cairo_stroke(cr);
         }
         cairo_path_destroy(path);
