@@ -82,7 +82,6 @@ void SelectionPanel::BuildAlbumViews(const std::shared_ptr<Album>& albumPtr) {
     Album& album = *albumPtr;
     if (!gc)
         return;
-    const plat::Ref<SelectionPanel> self(this);
     const std::string albumName = album.albumName;
 
     VHScrollRect* list = panel_Main_Scroll_AlbumParent.get();
