@@ -33,7 +33,7 @@ const char* usage =
     "       tintora-pack render ART.svg --out PREVIEW.png [--scale S] [--center X,Y] [--size WxH] "
     "[--filled]\n"
     "       tintora-pack check PACK [--resources DIR]\n"
-    "       tintora-pack sheet PACK --out SHEET.png [--columns N] [--tile PX] [--font FILE]\n";
+    "       tintora-pack sheet PACK --out SHEET.png [--columns N] [--tile PX] [--font FILE] [--deepest]\n";
 
 // One positional argument and --options with values (flags listed in `flags` take none).
 struct Arguments {
@@ -277,7 +277,7 @@ int render(const std::vector<std::string>& args, std::ostream& out, std::ostream
 }
 
 int sheet(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
-    Arguments a = parse(args, {"--out", "--columns", "--tile", "--font"}, {});
+    Arguments a = parse(args, {"--out", "--columns", "--tile", "--font"}, {"--deepest"});
     if (a.error.empty() && !a.options.contains("--out"))
         a.error = "--out is required";
     SheetOptions options;
@@ -292,6 +292,7 @@ int sheet(const std::vector<std::string>& args, std::ostream& out, std::ostream&
         }
         if (a.options.contains("--font"))
             options.fontPath = a.options["--font"];
+        options.deepest = a.options.contains("--deepest");
     }
     if (!a.error.empty()) {
         err << "tintora-pack sheet: " << a.error << "\n" << usage;

@@ -35,8 +35,21 @@ struct SheetPicture {
     std::string name;
     bool readable = false;
     size_t regions = 0, colours = 0;
-    plat::Image finished; // 1024 x 1024 RGBA, rows from the bottom
+    plat::Image finished;                 // 1024 x 1024 RGBA, rows from the bottom
+    int smallestX = 512, smallestY = 512; // label of the smallest region, pixels, rows from the bottom
 };
+
+// What the largest zoom shows of the canvas across the screen's width (1080 / 15), pixels.
+constexpr int DeepestSpan = 72;
+
+// The label of the region with the smallest number size (the first of those).
+template <typename Parts> const Tintora1::Part* smallestPart(const Parts& parts) {
+    const Tintora1::Part* best = nullptr;
+    for (const Tintora1::Part& part : parts)
+        if (!best || part.MaxR < best->MaxR)
+            best = &part;
+    return best;
+}
 
 struct SheetAlbum {
     std::string name, folder;
@@ -139,6 +152,10 @@ public:
                 px[p + 3] = 255;
             }
             out.regions = info->PartsList.size();
+            if (const Tintora1::Part* small = smallestPart(info->PartsList)) {
+                out.smallestX = small->CenterPoint.x;
+                out.smallestY = 1023 - small->CenterPoint.y; // the array counts rows downwards
+            }
         } else {
             auto info = std::make_shared<Tintora1::TextureInfo>();
             if (!Tintora1::ReadRasterTextureInfo(document, *info, error)) {
@@ -151,6 +168,10 @@ public:
             for (const Tintora1::Part& part : info->PartsList)
                 colours.push_back(part.PartColor);
             out.regions = info->PartsList.size();
+            if (const Tintora1::Part* small = smallestPart(info->PartsList)) {
+                out.smallestX = small->CenterPoint.x;
+                out.smallestY = small->CenterPoint.y;
+            }
         }
         std::set<uint32_t> distinct;
         for (const plat::Color32& c : colours)
@@ -223,7 +244,8 @@ void label(cairo_t* cr, cairo_font_face_t* face, const std::string& text, double
     cairo_show_text(cr, text.c_str());
 }
 
-void drawImage(cairo_t* cr, const plat::Image& image, double x, double y, double edge) {
+void drawImage(cairo_t* cr, const plat::Image& image, double x, double y, double edge,
+               cairo_filter_t filter = CAIRO_FILTER_GOOD) {
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_RGB24, image.width, image.height),
                     cairo_surface_destroy);
     cairo_surface_flush(surface.get());
@@ -241,11 +263,26 @@ void drawImage(cairo_t* cr, const plat::Image& image, double x, double y, double
     cairo_translate(cr, x, y);
     cairo_scale(cr, edge / image.width, edge / image.height);
     cairo_set_source_surface(cr, surface.get(), 0, 0);
-    // GOOD averages every source pixel under a target pixel: thin lines stay visible.
-    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+    // GOOD averages every source pixel under a target pixel: thin lines stay visible. NEAREST
+    // shows enlarged pixels as the blocks they are.
+    cairo_pattern_set_filter(cairo_get_source(cr), filter);
     cairo_rectangle(cr, 0, 0, image.width, image.height);
     cairo_fill(cr);
     cairo_restore(cr);
+}
+
+// The square of DeepestSpan pixels about (cx, cy), kept inside the canvas; rows from the bottom.
+plat::Image crop(const plat::Image& image, int cx, int cy, int& x0, int& y0) {
+    x0 = std::clamp(cx - DeepestSpan / 2, 0, image.width - DeepestSpan);
+    y0 = std::clamp(cy - DeepestSpan / 2, 0, image.height - DeepestSpan);
+    plat::Image out;
+    out.width = out.height = DeepestSpan;
+    out.channels = 4;
+    out.pixels.resize(size_t(DeepestSpan) * DeepestSpan * 4);
+    for (int row = 0; row < DeepestSpan; ++row)
+        std::copy_n(&image.pixels[(size_t(y0 + row) * image.width + x0) * 4], DeepestSpan * 4,
+                    &out.pixels[size_t(row) * DeepestSpan * 4]);
+    return out;
 }
 
 } // namespace
@@ -319,7 +356,8 @@ bool makeContactSheet(const fs::path& pack, const SheetOptions& options, SheetRe
         return false;
     }
 
-    const int cellW = options.tile + Gap, cellH = options.tile + CaptionHeight + Gap;
+    const int imagesW = options.deepest ? 2 * options.tile + Gap / 2 : options.tile;
+    const int cellW = imagesW + Gap, cellH = options.tile + CaptionHeight + Gap;
     int height = Margin + TitleHeight;
     for (const SheetAlbum& album : albums)
         height += HeaderHeight + int((album.pictures.size() + options.columns - 1) / options.columns) * cellH;
@@ -341,7 +379,7 @@ bool makeContactSheet(const fs::path& pack, const SheetOptions& options, SheetRe
 
     setColour(cr.get(), 0xECEAE6); // a grey paper, so the pictures' white regions show their edges
     cairo_paint(cr.get());
-    const double textWidth = options.tile;
+    const double textWidth = imagesW;
     label(cr.get(), bold,
           std::to_string(result.pictures) + " pictures in " + std::to_string(albums.size()) + " albums",
           Margin, Margin + TitleSize, TitleSize, width - 2 * Margin, 0x222222);
@@ -362,8 +400,26 @@ bool makeContactSheet(const fs::path& pack, const SheetOptions& options, SheetRe
             setColour(cr.get(), 0x8A8680);
             cairo_rectangle(cr.get(), x - 1, top - 1, options.tile + 2, options.tile + 2);
             cairo_fill(cr.get());
+            if (options.deepest) {
+                cairo_rectangle(cr.get(), x + options.tile + Gap / 2 - 1, top - 1, options.tile + 2,
+                                options.tile + 2);
+                cairo_fill(cr.get());
+            }
             if (p.readable) {
                 drawImage(cr.get(), p.finished, x, top, options.tile);
+                if (options.deepest) {
+                    int x0 = 0, y0 = 0;
+                    const plat::Image deep = crop(p.finished, p.smallestX, p.smallestY, x0, y0);
+                    drawImage(cr.get(), deep, x + options.tile + Gap / 2, top, options.tile,
+                              CAIRO_FILTER_NEAREST);
+                    // Where that is on the picture (cairo's rows go downwards).
+                    const double k = double(options.tile) / p.finished.width;
+                    setColour(cr.get(), 0xE0201A);
+                    cairo_set_line_width(cr.get(), 2);
+                    cairo_rectangle(cr.get(), x + x0 * k, top + (p.finished.height - y0 - DeepestSpan) * k,
+                                    DeepestSpan * k, DeepestSpan * k);
+                    cairo_stroke(cr.get());
+                }
             } else {
                 setColour(cr.get(), 0xFFFFFF);
                 cairo_rectangle(cr.get(), x, top, options.tile, options.tile);

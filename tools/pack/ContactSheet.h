@@ -5,7 +5,9 @@
 // not what the artwork says. Albums follow the catalogue's order, each from a new row under
 // a header with its name, folder and number of pictures; every picture is its finished
 // image (each region in its colour under the line art) captioned with its name, album and
-// region count. The same pack always gives the same bytes.
+// region count; with `deepest`, beside it the neighbourhood of its smallest region as the
+// colouring screen shows it at its largest zoom (72 canvas pixels across, each one 15 screen
+// pixels), marked on the picture by a red square. The same pack always gives the same bytes.
 #pragma once
 
 #include <cstdint>
@@ -19,6 +21,7 @@ struct SheetOptions {
     int columns = 7;      // pictures a row (1..20)
     int tile = 232;       // edge of one picture's image, pixels (64..1024)
     std::string fontPath; // captions' font; empty = the game's font
+    bool deepest = false; // each picture's smallest region at the largest zoom beside it
 };
 
 struct SheetResult {

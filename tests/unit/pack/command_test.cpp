@@ -324,6 +324,24 @@ TEST_F(BuiltPack, SheetShowsEveryFinishedPictureTheSameWayEachTime) {
             ink += image.pixels[(size_t(image.height - 1 - y) * image.width + x) * 4] < 100;
     EXPECT_GT(ink, 100);
 
+    // With the deepest zoom beside each picture: its smallest region, 72 canvas pixels across
+    // enlarged to the tile, and a red square on the picture where that is.
+    const fs::path deep = dir_ / "deep.png";
+    ASSERT_EQ(run({"sheet", (dir_ / "pack").string(), "--out", deep.string(), "--columns", "3", "--tile",
+                   "160", "--deepest"})
+                  .code,
+              0);
+    const plat::Image deepSheet = decodeFile(deep);
+    EXPECT_EQ(deepSheet.width, 2 * 24 + 3 * (2 * 160 + 6 + 12) - 12);
+    int red = 0;
+    for (int y = top; y < top + 160; ++y)
+        for (int x = 24; x < 24 + 160; ++x) {
+            const uint8_t* p =
+                &deepSheet.pixels[(size_t(deepSheet.height - 1 - y) * deepSheet.width + x) * 4];
+            red += p[0] == 0xE0 && p[1] == 0x20 && p[2] == 0x1A;
+        }
+    EXPECT_GT(red, 20) << "the square marking the enlarged part";
+
     const fs::path again = dir_ / "again.png";
     ASSERT_EQ(
         run({"sheet", (dir_ / "pack").string(), "--out", again.string(), "--columns", "3", "--tile", "160"})
