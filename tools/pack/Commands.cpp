@@ -1,6 +1,7 @@
 #include "tools/pack/Commands.h"
 
 #include "tools/pack/Artwork.h"
+#include "tools/pack/ContactSheet.h"
 #include "tools/pack/Generators.h"
 #include "tools/pack/OutputFolder.h"
 #include "tools/pack/PackBuilder.h"
@@ -31,7 +32,8 @@ const char* usage =
     "       tintora-pack build CATALOGUE.json|ART_DIR --out PACK [--resources DIR] [--jobs N]\n"
     "       tintora-pack render ART.svg --out PREVIEW.png [--scale S] [--center X,Y] [--size WxH] "
     "[--filled]\n"
-    "       tintora-pack check PACK [--resources DIR]\n";
+    "       tintora-pack check PACK [--resources DIR]\n"
+    "       tintora-pack sheet PACK --out SHEET.png [--columns N] [--tile PX] [--font FILE] [--deepest]\n";
 
 // One positional argument and --options with values (flags listed in `flags` take none).
 struct Arguments {
@@ -274,6 +276,49 @@ int render(const std::vector<std::string>& args, std::ostream& out, std::ostream
     return 0;
 }
 
+int sheet(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    Arguments a = parse(args, {"--out", "--columns", "--tile", "--font"}, {"--deepest"});
+    if (a.error.empty() && !a.options.contains("--out"))
+        a.error = "--out is required";
+    SheetOptions options;
+    if (a.error.empty()) {
+        try {
+            if (a.options.contains("--columns"))
+                options.columns = std::stoi(a.options["--columns"]);
+            if (a.options.contains("--tile"))
+                options.tile = std::stoi(a.options["--tile"]);
+        } catch (...) {
+            a.error = "--columns and --tile take whole numbers";
+        }
+        if (a.options.contains("--font"))
+            options.fontPath = a.options["--font"];
+        options.deepest = a.options.contains("--deepest");
+    }
+    if (!a.error.empty()) {
+        err << "tintora-pack sheet: " << a.error << "\n" << usage;
+        return 2;
+    }
+    SheetResult result;
+    std::string error;
+    if (!makeContactSheet(a.positional, options, result, error)) {
+        err << "tintora-pack sheet: " << error << "\n";
+        return 1;
+    }
+    const fs::path target = a.options["--out"];
+    OutputFolder folder(target.parent_path().empty() ? fs::path(".") : target.parent_path());
+    if (!folder.begin(error) || !folder.write(target.filename().string(), result.png, error) ||
+        !folder.mergeIntoTarget(error)) {
+        err << "tintora-pack sheet: " << error << "\n";
+        return 1;
+    }
+    // Pictures that could not be read are on the sheet as crossed tiles, and fail the run.
+    for (const std::string& p : result.problems)
+        err << "tintora-pack sheet: " << p << "\n";
+    out << "wrote " << target.string() << ": " << result.pictures << " pictures in " << result.albums
+        << " albums, " << result.problems.size() << " problems\n";
+    return result.problems.empty() ? 0 : 1;
+}
+
 } // namespace
 
 int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
@@ -294,6 +339,8 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         return check(args, out, err);
     if (command == "render")
         return render(args, out, err);
+    if (command == "sheet")
+        return sheet(args, out, err);
     err << "tintora-pack: unknown command \"" << command << "\"\n" << usage;
     return 2;
 }

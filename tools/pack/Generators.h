@@ -4,6 +4,12 @@
 // A description is a JSON object: "kind" (one of generatorKinds()), "seed" (any integer;
 // the same seed always draws the same picture), "palette" (one of paletteNames()) and
 // kind-specific sizes ("symmetry", "rings", "count", "cells", ...; see each generator).
+// Variants, each chosen by a key of its own (descriptions without it draw what they always
+// drew, so saved progress on a picture stays valid): mandala "style" "lace" | "star";
+// flowers "style" "meadow" | "tulip"; landscape "fields" (rows of plots, with "columns",
+// "river", "houses"); glass "layout" "rose" ("rings", "spokes"); tiling "pattern"
+// "triangle" | "scales"; quilt "style" "star" | "cabin" ("rounds"); ocean "coral",
+// "jellyfish"; nightsky "aurora", "lanterns".
 // Every shape is outlined in black so that neighbouring regions never touch, and the
 // drawing is 1024 × 1024 user units.
 #pragma once

@@ -11,10 +11,7 @@
 
 namespace pack {
 
-namespace {
-
-// The game's font: the build's resources, else the system copy it is taken from.
-std::string findFont(const std::string& given) {
+std::string gameFontPath(const std::string& given) {
     if (!given.empty())
         return given;
     if (const char* resources = std::getenv("TINTORA_RESOURCES")) {
@@ -25,8 +22,6 @@ std::string findFont(const std::string& given) {
     const std::string system = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
     return std::filesystem::exists(system) ? system : std::string();
 }
-
-} // namespace
 
 bool renderPreview(std::string_view svg, const PreviewOptions& options, std::vector<uint8_t>& png,
                    std::string& error) {
@@ -87,7 +82,7 @@ bool renderPreview(std::string_view svg, const PreviewOptions& options, std::vec
     }
     // Numbers of uncoloured regions, sized as the colouring screen sizes them: a label of
     // class s is s canvas pixels (2s below 4), the digits about three quarters of it.
-    const std::string font = options.filled ? std::string() : findFont(options.fontPath);
+    const std::string font = options.filled ? std::string() : gameFontPath(options.fontPath);
     for (const Tintora1::Part& part : info->PartsList) {
         if (font.empty())
             break;

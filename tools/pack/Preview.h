@@ -20,6 +20,10 @@ struct PreviewOptions {
     std::string fontPath; // font for the numbers; empty = the resources' font or the system's
 };
 
+// The game's font: `given` if not empty, else the build's resources' copy (TINTORA_RESOURCES),
+// else the system copy it is taken from; empty when there is none.
+std::string gameFontPath(const std::string& given = {});
+
 // PNG bytes of the preview; false with a message when the artwork or the renderer fails.
 bool renderPreview(std::string_view svg, const PreviewOptions& options, std::vector<uint8_t>& png,
                    std::string& error);

@@ -29,6 +29,13 @@ ALBUM_COLOURS = {
     "Album8": "#6F78C8",   # 夜空, indigo
     "Album10": "#B0825E",  # 手绘, walnut
     "Album11": "#4FA38A",  # 照片, jade
+    "Album12": "#8C9A3C",  # 动物, moss
+    "Album13": "#E39B2F",  # 美食, saffron
+    "Album14": "#D9534F",  # 节日, lantern red
+    "Album15": "#6C8FA8",  # 街景, slate
+    "Album16": "#4A6FB5",  # 交通, cobalt
+    "Album17": "#C98A4B",  # 人物, caramel
+    "Album18": "#E0709A",  # 花卉, rose
 }
 SPARE_COLOURS = ["#E5867A", "#7FA8D9", "#A98BD9", "#5FB3A0"]
 

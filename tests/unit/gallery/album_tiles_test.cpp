@@ -65,7 +65,7 @@ protected:
 
 TEST_F(AlbumTilesTest, TheMainStripShowsTheTilesThatReachIntoItsViewportAndReleasesTheRest) {
     ASSERT_TRUE(gc->ParseImagesData(*plat::Resources::loadText("Album/Album3/images"), garden));
-    ASSERT_EQ(garden->List_TextureInfoName.size(), 5u);
+    ASSERT_GE(garden->List_TextureInfoName.size(), 5u) << "the strip below is scrolled over five tiles";
 
     garden->AlbumChildrenScrollDragEvent(SelectionPanelEnum::Main);
     EXPECT_TRUE(shown(*garden).empty()) << "an album off screen materialises nothing";

@@ -5,7 +5,10 @@
 
 #include "app/EventCenter.h"
 #include "gallery/WatchVideoPopup.h"
+#include "platform/resources.h"
 #include "progress/HistoricalObject.h"
+
+#include <nlohmann/json.hpp>
 
 namespace gallerytest {
 namespace {
@@ -79,6 +82,19 @@ constexpr int gardenPage = 4;
 const char* const garden = "花园";
 const char* const lockedPicture = "flowers_pair";
 
+// What the build shipped: the built-in catalogue's albums, and the pictures of one album.
+size_t shippedAlbums() {
+    nlohmann::json doc =
+        nlohmann::json::parse(plat::Resources::loadText("Album/album_config").value_or("{}"));
+    return doc.value("AlbumCategory", nlohmann::json::array()).size();
+}
+size_t shippedPictures(const std::string& folder) {
+    nlohmann::json doc =
+        nlohmann::json::parse(plat::Resources::loadText("Album/" + folder + "/images").value_or("{}"));
+    return doc.value("TextureItems", nlohmann::json::array()).size();
+}
+const char* const gardenFolder = "Album3";
+
 bool lockBadgeShown(Tintora1::TextureItem* t) {
     plat::GameObject* o = t ? t->TileObject() : nullptr;
     return o && o->findChild("LockButton")->activeSelf();
@@ -90,7 +106,7 @@ TEST_F(GalleryAdverts, NoTileExistsUntilTheAdvertConfigurationHasAnswered) {
     ASSERT_TRUE(waitFor([&] { return held().holding(); }));
     app().step(120);
     // The views are there, with no tile of any album.
-    EXPECT_EQ(panel().List_StyleBtn.size(), 12u);
+    EXPECT_EQ(panel().List_StyleBtn.size(), shippedAlbums());
     EXPECT_EQ(tilesMade(), 0u);
     for (auto& [name, a] : gc().GetAlbumDict()) {
         EXPECT_TRUE(a->Dict_TextureItem.empty()) << name;
@@ -101,7 +117,7 @@ TEST_F(GalleryAdverts, NoTileExistsUntilTheAdvertConfigurationHasAnswered) {
     held().release();
     ASSERT_TRUE(settle());
     EXPECT_TRUE(gc().isAds);
-    EXPECT_EQ(album(garden)->Dict_TextureItem.size(), 5u);
+    EXPECT_EQ(album(garden)->Dict_TextureItem.size(), shippedPictures(gardenFolder));
     EXPECT_GT(tilesInUse(), 0u) << "the recommended page next to the featured one shows its tiles";
     // The tiles were made after the answer: the locked picture is locked.
     EXPECT_TRUE(tile(garden, lockedPicture)->isLock);
@@ -139,7 +155,7 @@ TEST_F(GalleryAdverts, TheConfigurationDecidesAdvertsLocksAndTheBannerRefresh) {
         EXPECT_EQ(hostCalls("AddBannerAds"), c.isAds ? 1u : 0u);
         EXPECT_EQ(hostCalls("InitRewardVideo"), c.isAds ? 1u : 0u);
         // The built-in and served pictures are there either way.
-        EXPECT_EQ(album(garden)->Dict_TextureItem.size(), 5u);
+        EXPECT_EQ(album(garden)->Dict_TextureItem.size(), shippedPictures(gardenFolder));
         EXPECT_FALSE(album("推荐")->Dict_TextureItemRecommend.empty());
         goToPage(gardenPage);
         ASSERT_TRUE(tile(garden, lockedPicture)->TileObject());
@@ -161,6 +177,17 @@ TEST_F(GalleryAdverts, TheBannerIsRefreshedEveryThirtySecondsWhileAdvertsAreOn) 
     EXPECT_EQ(panel().bannerTime, SelectionPanel::bannerRefreshSeconds - 1);
 }
 
+// Whether the object's rectangle lies inside the other's.
+bool within(const plat::GameObject& inner, const plat::GameObject& outer) {
+    const auto a = inner.transform().worldCorners(), b = outer.transform().worldCorners();
+    const auto lo = [](const auto& c, auto f) { return std::min(f(c[0]), f(c[2])); };
+    const auto hi = [](const auto& c, auto f) { return std::max(f(c[0]), f(c[2])); };
+    const auto x = [](const auto& p) { return p.x; };
+    const auto y = [](const auto& p) { return p.y; };
+    return lo(a, x) >= lo(b, x) - 1 && hi(a, x) <= hi(b, x) + 1 && lo(a, y) >= lo(b, y) - 1 &&
+           hi(a, y) <= hi(b, y) + 1;
+}
+
 class GalleryUnlock : public GalleryTest {
 protected:
     GalleryUnlock() { rendered_ = true; }
@@ -171,11 +198,18 @@ TEST_F(GalleryUnlock, ALockedPictureOpensThePopupAndTheHostsReportUnlocksAndOpen
     start(Transport::File);
     ASSERT_TRUE(settle());
     goToPage(gardenPage);
-    // The locked picture is on the page's third row: scroll the page to its end.
-    album(garden)->All_Scroll_AlbumChildren->setVerticalNormalizedPosition(0);
-    ASSERT_TRUE(settle());
-    Tintora1::TextureItem* locked = tile(garden, lockedPicture);
+    // The locked picture is further down the page: scroll until its tile is wholly in view.
+    plat::GameObject& view = album(garden)->All_Scroll_AlbumChildren->gameObject();
+    Tintora1::TextureItem* locked = nullptr;
+    for (int step = 0; step <= 20; ++step) {
+        album(garden)->All_Scroll_AlbumChildren->setVerticalNormalizedPosition(1.0f - step / 20.0f);
+        ASSERT_TRUE(settle());
+        locked = tile(garden, lockedPicture);
+        if (locked && locked->TileObject() && within(*locked->TileObject(), view))
+            break;
+    }
     ASSERT_TRUE(locked && locked->TileObject());
+    ASSERT_TRUE(within(*locked->TileObject(), view)) << "the locked tile never came into view";
     ASSERT_TRUE(waitFor([&] { return locked->isLineDarftLoaded && locked->isHistoricalColoringLoaded; }));
     WatchVideoPopup* popup = gc().GetWatchVideoPopup();
     ASSERT_TRUE(popup) << "the gallery brings the unlock popup";

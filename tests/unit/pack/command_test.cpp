@@ -258,6 +258,135 @@ TEST_F(BuiltPack, CheckFindsBareCanvasLookalikeAndNearWhiteRegions) {
     })) << all;
 }
 
+plat::Image decodeFile(const fs::path& path) {
+    const std::string bytes = readText(path);
+    plat::Image image;
+    std::string error;
+    EXPECT_TRUE(plat::decodePng({reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()}, image, error))
+        << path << ": " << error;
+    return image;
+}
+
+// Mean difference per channel between a tile of the sheet (top-left corner x, y from the top)
+// and the finished image averaged down to the tile's size.
+double tileDifference(const plat::Image& sheet, int x0, int y0, int tile, const plat::Image& finished) {
+    double sum = 0;
+    const double step = double(finished.width) / tile;
+    for (int ty = 0; ty < tile; ++ty) {
+        for (int tx = 0; tx < tile; ++tx) {
+            double ref[3] = {0, 0, 0};
+            int n = 0;
+            for (int sy = int(ty * step); sy < int((ty + 1) * step); ++sy) {
+                for (int sx = int(tx * step); sx < int((tx + 1) * step); ++sx, ++n) {
+                    const uint8_t* p =
+                        &finished.pixels[(size_t(finished.height - 1 - sy) * finished.width + sx) * 4];
+                    for (int c = 0; c < 3; ++c)
+                        ref[c] += p[c];
+                }
+            }
+            const uint8_t* q =
+                &sheet.pixels[(size_t(sheet.height - 1 - (y0 + ty)) * sheet.width + x0 + tx) * 4];
+            for (int c = 0; c < 3; ++c)
+                sum += std::abs(ref[c] / n - q[c]);
+        }
+    }
+    return sum / (3.0 * tile * tile);
+}
+
+TEST_F(BuiltPack, SheetShowsEveryFinishedPictureTheSameWayEachTime) {
+    const fs::path sheet = dir_ / "sheets" / "sheet.png";
+    const CommandRun r =
+        run({"sheet", (dir_ / "pack").string(), "--out", sheet.string(), "--columns", "3", "--tile", "160"});
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("2 pictures in 1 albums, 0 problems"), std::string::npos) << r.out;
+    const plat::Image image = decodeFile(sheet);
+    // Margins 24, a title row of 56, one album header of 52, one row of cells 160 + 12 apart
+    // with captions of 50 under them.
+    EXPECT_EQ(image.width, 2 * 24 + 3 * (160 + 12) - 12);
+    EXPECT_EQ(image.height, 24 + 56 + 52 + (160 + 50 + 12) + 24);
+    // The pure-vector picture is put together from its recolour map, region colours and line
+    // drawing; it must look like the finished image the build drew directly.
+    const int top = 24 + 56 + 52;
+    EXPECT_LT(
+        tileDifference(image, 24, top, 160, decodeFile(dir_ / "res/Album/Album1/Recolor/quilt_vector.png")),
+        6.0);
+    EXPECT_LT(tileDifference(image, 24 + 172, top, 160,
+                             decodeFile(merged() / "Testing/Album1/Recolor/quilt_raster.png")),
+              6.0);
+    // The wrong picture in a tile is far off.
+    EXPECT_GT(
+        tileDifference(image, 24, top, 160, decodeFile(merged() / "Testing/Album1/Recolor/quilt_raster.png")),
+        20.0);
+    // Captions: dark text under each tile.
+    int ink = 0;
+    for (int y = top + 160; y < top + 160 + 50; ++y)
+        for (int x = 24; x < 24 + 160; ++x)
+            ink += image.pixels[(size_t(image.height - 1 - y) * image.width + x) * 4] < 100;
+    EXPECT_GT(ink, 100);
+
+    // With the deepest zoom beside each picture: its smallest region, 72 canvas pixels across
+    // enlarged to the tile, and a red square on the picture where that is.
+    const fs::path deep = dir_ / "deep.png";
+    ASSERT_EQ(run({"sheet", (dir_ / "pack").string(), "--out", deep.string(), "--columns", "3", "--tile",
+                   "160", "--deepest"})
+                  .code,
+              0);
+    const plat::Image deepSheet = decodeFile(deep);
+    EXPECT_EQ(deepSheet.width, 2 * 24 + 3 * (2 * 160 + 6 + 12) - 12);
+    int red = 0;
+    for (int y = top; y < top + 160; ++y)
+        for (int x = 24; x < 24 + 160; ++x) {
+            const uint8_t* p =
+                &deepSheet.pixels[(size_t(deepSheet.height - 1 - y) * deepSheet.width + x) * 4];
+            red += p[0] == 0xE0 && p[1] == 0x20 && p[2] == 0x1A;
+        }
+    EXPECT_GT(red, 20) << "the square marking the enlarged part";
+
+    const fs::path again = dir_ / "again.png";
+    ASSERT_EQ(
+        run({"sheet", (dir_ / "pack").string(), "--out", again.string(), "--columns", "3", "--tile", "160"})
+            .code,
+        0);
+    EXPECT_EQ(readText(again), readText(sheet));
+}
+
+TEST_F(BuiltPack, SheetMarksAnUnreadablePictureAndFails) {
+    fs::remove(merged() / "Testing/Album1/Json/quilt_raster.zip");
+    const fs::path sheet = dir_ / "sheet.png";
+    const CommandRun r = run({"sheet", (dir_ / "pack").string(), "--out", sheet.string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("Testing/Album1/Json/quilt_raster.zip: missing"), std::string::npos) << r.err;
+    // The rest is still there to look at, the broken one crossed out in red.
+    ASSERT_TRUE(fs::is_regular_file(sheet));
+    const plat::Image image = decodeFile(sheet);
+    const int x = 24 + 232 + 12 + 116, y = 24 + 56 + 52 + 116; // the second tile's centre
+    const uint8_t* p = &image.pixels[(size_t(image.height - 1 - y) * image.width + x) * 4];
+    EXPECT_GT(p[0], 180);
+    EXPECT_LT(p[1], 80);
+}
+
+TEST_F(TempDir, SheetOfNoPackWritesNothing) {
+    struct Case {
+        std::vector<std::string> args;
+        int code;
+        std::string reason;
+    };
+    const std::string out = (dir_ / "sheet.png").string();
+    fs::create_directories(dir_ / "empty" / "merged");
+    const Case cases[] = {
+        {{"sheet", (dir_ / "none").string(), "--out", out}, 1, "not a folder"},
+        {{"sheet", (dir_ / "empty").string(), "--out", out}, 1, "no readable catalogue"},
+        {{"sheet", (dir_ / "empty").string()}, 2, "--out is required"},
+        {{"sheet", (dir_ / "empty").string(), "--out", out, "--columns", "x"}, 2, "whole numbers"},
+    };
+    for (const Case& c : cases) {
+        const CommandRun r = run(c.args);
+        EXPECT_EQ(r.code, c.code) << c.reason;
+        EXPECT_NE(r.err.find(c.reason), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(out)) << c.reason;
+    }
+}
+
 TEST_F(TempDir, FailedBuildLeavesNothingBehind) {
     fs::create_directories(dir_ / "art");
     std::ofstream(dir_ / "art/albums.json") << R"({"clearCacheDate": "2026-01-01",
