@@ -9,21 +9,33 @@
 #include "gallery/PageStep.h"
 #include "platform/resources.h"
 
+#include <nlohmann/json.hpp>
+
 namespace gallerytest {
 namespace {
 
 using Tintora1::SelectionPanelEnum;
 using Names = std::vector<std::string>;
 
-// The built-in catalogue, in gallery order.
-const Names builtInAlbums = {"精选", "推荐", "曼陀罗", "彩窗", "花园", "风景",
-                             "几何", "拼布", "海洋",   "夜空", "手绘", "照片"};
+// The built-in catalogue the build shipped, in gallery order ("精选" and "推荐" first).
+Names shippedAlbumNames() {
+    const nlohmann::json doc = nlohmann::json::parse(
+        plat::Resources::loadText(Tintora1::ObjectsFullName::localAlbumConfig).value_or("{}"));
+    Names names;
+    for (const nlohmann::json& album : doc.value("AlbumCategory", nlohmann::json::array()))
+        names.push_back(album.value("name", ""));
+    return names;
+}
 
 using GalleryViews = GalleryTest;
 
 TEST_F(GalleryViews, OpensInAllOnTheFeaturedPageWithOneRowPageAndTabPerAlbumInOrder) {
     start(Transport::Https);
     ASSERT_TRUE(settle());
+    const Names builtInAlbums = shippedAlbumNames();
+    ASSERT_GE(builtInAlbums.size(), 14u);
+    ASSERT_EQ(builtInAlbums[0], "精选");
+    ASSERT_EQ(builtInAlbums[1], "推荐");
 
     EXPECT_EQ(albumOrder(), builtInAlbums);
     EXPECT_EQ(pageOrder(), builtInAlbums);
@@ -82,6 +94,7 @@ TEST_F(GalleryViews, ACatalogueWithTheFixedAlbumsLastShowsThemFirst) {
 }
 
 TEST_F(GalleryViews, TabsHighlightWithTheirOnImageAndAJumpLeavesThePagesOwnTabHighlighted) {
+    const Names builtInAlbums = shippedAlbumNames();
     start(Transport::File);
     ASSERT_TRUE(settle());
     const auto& tabs = panel().List_StyleBtn;
@@ -125,6 +138,7 @@ TEST_F(GalleryViews, ASwipeAcrossAPageTurnsThePagerOnePageAndHighlightsThatTab) 
 }
 
 TEST_F(GalleryViews, ASpecialEntryAndTheBackButtonGoToItsPageAndBack) {
+    const Names builtInAlbums = shippedAlbumNames();
     start(Transport::File);
     ASSERT_TRUE(settle());
     plat::GameObject* entries = &album("精选")->All_Scroll_AlbumChildren->content()->gameObject();
@@ -180,6 +194,7 @@ TEST_F(GalleryViews, SwitchingPresentationsReleasesTheOtherOnesTilesAndKeepsThre
 }
 
 TEST_F(GalleryViews, TilesExistOnlyForAlbumsOnScreenAndGoBackToThePool) {
+    const Names builtInAlbums = shippedAlbumNames();
     start(Transport::File);
     ASSERT_TRUE(settle());
     // On the featured page, its neighbour is within the band; nothing else is.
@@ -220,6 +235,7 @@ TEST_F(GalleryViews, TilesExistOnlyForAlbumsOnScreenAndGoBackToThePool) {
 }
 
 TEST_F(GalleryViews, AServerCatalogueWithANewAlbumAddsARowPageAndTabAndReturnsToTheFeaturedPage) {
+    const Names builtInAlbums = shippedAlbumNames();
     // The server's catalogue lists one more album, with two pictures of its own.
     std::string catalogue = *plat::Resources::loadText(Tintora1::ObjectsFullName::localAlbumConfig);
     catalogue.insert(catalogue.rfind(']'), R"(,{"name": "新专辑", "folder": "AlbumNew"})");
