@@ -1,6 +1,7 @@
 #include "content/ContentAddress.h"
 
 #include "content/ObjectsFullName.h"
+#include "platform/fs.h"
 
 namespace Tintora1 {
 
@@ -57,6 +58,12 @@ std::string ContentAddress::LineDraft(std::string_view albumFolderName, std::str
 
 std::string ContentAddress::CompleteTexture(std::string_view albumFolderName,
                                             std::string_view textureInfoName) {
+    // No server has ever seen an imported picture; asking one would only fail.
+    if (albumFolderName == importedFolderName) {
+        if (!IsImportedPictureName(textureInfoName))
+            return {};
+        return "file://" + plat::fs::dataRoot() + "/" + ImportedPictureFile(textureInfoName, ".finished.png");
+    }
     return ObjectsFullName::FillUrl(ObjectsFullName::formatPath_NewServerTextureInfoRecolorPng(),
                                     albumFolderName, textureInfoName);
 }
@@ -108,6 +115,23 @@ std::string ContentAddress::LocalPureVectorRecolor(std::string_view albumFolderN
                                                    std::string_view textureInfoName) {
     return ObjectsFullName::FillResourcePath(ObjectsFullName::formatPath_LocalPureVectorRecolor,
                                              albumFolderName, textureInfoName);
+}
+
+bool ContentAddress::IsImportedPictureName(std::string_view textureInfoName) {
+    if (textureInfoName.rfind("my_", 0) != 0 || textureInfoName.size() > 40)
+        return false;
+    for (char c : textureInfoName)
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_'))
+            return false;
+    return true;
+}
+
+std::string ContentAddress::ImportedPictureFolder(std::string_view textureInfoName) {
+    return std::string(importedFolderName) + "/" + std::string(textureInfoName);
+}
+
+std::string ContentAddress::ImportedPictureFile(std::string_view textureInfoName, std::string_view suffix) {
+    return ImportedPictureFolder(textureInfoName) + "/" + std::string(textureInfoName) + std::string(suffix);
 }
 
 } // namespace Tintora1

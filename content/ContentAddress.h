@@ -6,7 +6,8 @@
 // and finished-picture images always from the test server. The cache-expiry date is the
 // one exception to the "contains" rule: only the identifier "com.quorvane.tintora.haiwai"
 // itself asks the overseas date. Names are filled as ObjectsFullName.h describes; an
-// empty answer means a refused name (already logged).
+// empty answer means a refused name (already logged). The player's own imported pictures
+// (folder "MyPictures") are made on the device: their finished image is a local file.
 #pragma once
 
 #include "platform/device.h"
@@ -19,6 +20,8 @@ namespace Tintora1 {
 class ContentAddress {
 public:
     static constexpr std::string_view overseasPackageId = "com.quorvane.tintora.haiwai";
+    // The album folder of the pictures the player imported from an image file.
+    static constexpr std::string_view importedFolderName = "MyPictures";
 
     // Whether the build with this identifier reads the overseas server.
     static bool IsOverseas(std::string_view packageId = plat::packageId());
@@ -39,7 +42,8 @@ public:
                                           std::string_view packageId = plat::packageId());
     static std::string LineDraft(std::string_view albumFolderName, std::string_view textureInfoName,
                                  std::string_view packageId = plat::packageId());
-    // The finished-picture image of a picture that is not built in (the same in every build).
+    // The finished-picture image of a picture that is not built in (the same in every build);
+    // for an imported picture the file the import wrote, as a "file://" address.
     static std::string CompleteTexture(std::string_view albumFolderName, std::string_view textureInfoName);
     static std::string AdsState();
     static std::string ClearCacheDate(std::string_view packageId = plat::packageId());
@@ -57,6 +61,15 @@ public:
     static std::string LocalPureVectorSvg(std::string_view albumFolderName, std::string_view textureInfoName);
     static std::string LocalPureVectorRecolor(std::string_view albumFolderName,
                                               std::string_view textureInfoName);
+
+    // --- an imported picture's files, relative to the data directory ---
+    // Whether a name is one an import gives ("my_" and letters, digits, "_"): only such a
+    // name is ever turned into a path, so that a catalogue cannot point one elsewhere.
+    static bool IsImportedPictureName(std::string_view textureInfoName);
+    // Its folder, "MyPictures/<name>".
+    static std::string ImportedPictureFolder(std::string_view textureInfoName);
+    // One of its files, "MyPictures/<name>/<name><suffix>" (suffix ".finished.png", ...).
+    static std::string ImportedPictureFile(std::string_view textureInfoName, std::string_view suffix);
 };
 
 } // namespace Tintora1

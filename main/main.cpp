@@ -1,9 +1,9 @@
 // The `tintora` entry point: parses the command line and runs the program.
 #include "app/LocalizationManager.h"
 #include "app/services/GlobalControl.h"
+#include "gallery/ImportPicture.h"
 #include "main/options.h"
 #include "main/run_loop.h"
-#include "main/start/ImportPicture.h"
 #include "main/start/OpenPicture.h"
 #include "main/start/StartApp.h"
 
@@ -39,9 +39,14 @@ int main(int argc, char** argv) {
         if (globalControl && !o.openPicture.empty())
             Tintora1::OpenPicture(*globalControl, o.openPicture, o.openVector);
         if (globalControl && !o.importImage.empty())
-            Tintora1::ImportPicture(*globalControl, o.importImage);
+            Tintora1::ImportPicture(*globalControl, o.importImage, [](const std::string& name) {
+                if (Tintora1::GlobalControl* current = Tintora1::GlobalControl::Instance())
+                    Tintora1::OpenPicture(*current, Tintora1::ContentAddress::ImportedPictureFolder(name),
+                                          false);
+            });
     };
-    // An image dropped on the window becomes a picture, as with --import.
+    // An image dropped on the window becomes a picture, as with --import; it shows on the
+    // gallery's My pictures page.
     auto onDrop = [](const std::string& file) {
         if (Tintora1::GlobalControl* globalControl = Tintora1::GlobalControl::Instance())
             Tintora1::ImportPicture(*globalControl, file);

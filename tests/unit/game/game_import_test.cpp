@@ -1,9 +1,10 @@
 // A photo imported from the player's files: converted on a worker thread, stored under the
 // data directory, opened on the real colouring screen and coloured to the end; bad input is
 // logged and stores nothing.
+#include "gallery/ImagePicker.h"
+#include "gallery/ImportPicture.h"
 #include "game_fixture.h"
-#include "main/start/ImagePicker.h"
-#include "main/start/ImportPicture.h"
+#include "main/start/OpenPicture.h"
 #include "platform/android.h"
 #include "platform/device.h"
 #include "platform/http.h"
@@ -42,7 +43,9 @@ protected:
 };
 
 TEST_F(ImportTest, AnImportedPhotoOpensAndColoursToTheEnd) {
-    ASSERT_TRUE(Tintora1::ImportPicture(gc(), images + "photo.webp"));
+    ASSERT_TRUE(Tintora1::ImportPicture(gc(), images + "photo.webp", [&](const std::string& name) {
+        Tintora1::OpenPicture(gc(), Tintora1::ContentAddress::ImportedPictureFolder(name), false);
+    }));
     ASSERT_TRUE(stepUntilDone([&] { return topGame() && topGame()->IsBoardReady(); }))
         << app().log().lines().back().text;
     GamePanel* panel = topGame();
@@ -99,7 +102,8 @@ TEST_F(ImportTest, BadInputIsLoggedAndStoresNothing) {
 }
 
 // On Android the system picker chooses the file: the host opens it, the game asks each
-// frame for the copied file and imports it; backing out of the picker imports nothing.
+// frame for the copied file and imports it into My pictures; backing out of the picker
+// imports nothing.
 TEST_F(ImportTest, TheSystemImagePickerHandsOverTheChosenFile) {
     EXPECT_FALSE(Tintora1::PickImageToImport(gc())) << "no picker without the bridge";
 
@@ -112,16 +116,19 @@ TEST_F(ImportTest, TheSystemImagePickerHandsOverTheChosenFile) {
     app().step(3); // the player is still choosing: the answer is no string
     EXPECT_FALSE(topGame());
     bridge->clear();
+    const uint64_t ended = Tintora1::CurrentImport().finished;
     bridge->answer(host, "TakePickedImage", images + "photo.webp");
-    ASSERT_TRUE(stepUntilDone([&] { return topGame() && topGame()->IsBoardReady(); }))
+    ASSERT_TRUE(stepUntilDone([&] { return Tintora1::CurrentImport().finished > ended; }))
         << app().log().lines().back().text;
     EXPECT_EQ(bridge->callLines().front(), "static " + host + ".TakePickedImage()");
+    const std::string name = Tintora1::CurrentImport().lastStored;
+    EXPECT_EQ(name.rfind("my_photo_", 0), 0u) << name;
+    EXPECT_EQ(Tintora1::ImportedPictureNames(), std::vector<std::string>{name});
+    EXPECT_FALSE(topGame()) << "the picture waits in My pictures";
     const size_t asked = bridge->calls().size();
     app().step(5);
     EXPECT_EQ(bridge->calls().size(), asked) << "asking stops once a file came";
 
-    gc().PopPanel();
-    app().step(2);
     bridge->clear();
     bridge->answer(host, "TakePickedImage", std::string());
     ASSERT_TRUE(Tintora1::PickImageToImport(gc()));

@@ -1,11 +1,10 @@
-#include "main/start/ImportPicture.h"
+#include "gallery/ImportPicture.h"
 
 #include "app/LoadingItem.h"
 #include "app/services/GlobalControl.h"
 #include "content/ContentAddress.h"
 #include "content/ResourceLoaderManager.h"
 #include "import/PhotoImport.h"
-#include "main/start/OpenPicture.h"
 #include "platform/codec.h"
 #include "platform/fs.h"
 #include "platform/log.h"
@@ -16,6 +15,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 namespace Tintora1 {
@@ -27,6 +27,7 @@ constexpr std::uintmax_t MaxImageFileBytes = std::uintmax_t{256} << 20;
 
 struct ImportJob {
     std::string file, name;
+    ImportedCallBack onStored;
     std::string bytes;
     imp::ImportProgress progress;
     imp::ImportResult result;
@@ -39,10 +40,21 @@ GlobalControl* stillCurrent(GlobalControl* gc) {
     return GlobalControl::Instance() == gc ? gc : nullptr;
 }
 
+// The import under way and the count of ended ones; read and written on the main thread only
+// (the worker writes the job's own atomics).
+std::shared_ptr<ImportJob> running;
+uint64_t finishedImports = 0;
+std::string lastStored;
+
+void endImport() {
+    running.reset();
+    ++finishedImports;
+}
+
 // The picture's files in its own folder, and the cache files the loader reads for it.
 bool store(const ImportJob& job, std::string& error) {
     const pack::Picture& pic = job.result.picture;
-    const std::string folder = std::string(MyPicturesFolder) + "/" + job.name + "/";
+    const std::string folder = ContentAddress::ImportedPictureFolder(job.name) + "/";
     auto bytes = [](const std::string& s) {
         return std::span<const uint8_t>(reinterpret_cast<const uint8_t*>(s.data()), s.size());
     };
@@ -79,10 +91,11 @@ plat::Routine watch(GlobalControl* gc, std::shared_ptr<ImportJob> job) {
         plat::WaitAwaiter frame = plat::nextFrame();
         co_await frame;
     }
+    endImport();
     GlobalControl* current = stillCurrent(gc);
     if (!current)
         co_return;
-    if (LoadingItem* loading = current->GetLoadingItem())
+    if (LoadingItem* loading = job->onStored ? current->GetLoadingItem() : nullptr)
         loading->HideLoading();
     if (!job->ok) {
         plat::logError("ImportPicture: " + job->file + ": " + job->error);
@@ -91,12 +104,17 @@ plat::Routine watch(GlobalControl* gc, std::shared_ptr<ImportJob> job) {
     std::string error;
     if (!store(*job, error)) {
         plat::logError("ImportPicture: " + job->file + ": the picture cannot be stored: " + error);
+        // Half a picture is no picture: what was written goes again.
+        std::string ignored;
+        plat::fs::deleteFolder(ContentAddress::ImportedPictureFolder(job->name), ignored);
         co_return;
     }
-    plat::logInfo("ImportPicture: " + job->file + " -> " + MyPicturesFolder + "/" + job->name + ": " +
-                  std::to_string(job->result.regions) + " regions, " + std::to_string(job->result.colours) +
-                  " colours");
-    OpenPicture(*current, std::string(MyPicturesFolder) + "/" + job->name, false);
+    plat::logInfo("ImportPicture: " + job->file + " -> " + ContentAddress::ImportedPictureFolder(job->name) +
+                  ": " + std::to_string(job->result.regions) + " regions, " +
+                  std::to_string(job->result.colours) + " colours");
+    lastStored = job->name;
+    if (job->onStored)
+        job->onStored(job->name);
 }
 
 } // namespace
@@ -112,17 +130,13 @@ std::string ImportedPictureName(const std::string& file, const std::string& byte
 
 bool DeleteImportedPicture(GlobalControl& globalControl, const std::string& name) {
     // Only names ImportedPictureName makes: nothing else can be reached through this.
-    const bool plain =
-        name.rfind("my_", 0) == 0 && name.size() <= 40 && std::all_of(name.begin(), name.end(), [](char c) {
-            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
-        });
-    if (!plain) {
+    if (!ContentAddress::IsImportedPictureName(name)) {
         plat::logError("ImportPicture: \"" + name + "\" is not an imported picture");
         return false;
     }
     std::string error;
     bool ok = true;
-    const std::string folder = std::string(MyPicturesFolder) + "/" + name;
+    const std::string folder = ContentAddress::ImportedPictureFolder(name);
     if (plat::fs::folderExists(folder) && !plat::fs::deleteFolder(folder, error)) {
         plat::logError("ImportPicture: " + error);
         ok = false;
@@ -139,9 +153,54 @@ bool DeleteImportedPicture(GlobalControl& globalControl, const std::string& name
     return ok;
 }
 
-bool ImportPicture(GlobalControl& globalControl, const std::string& file) {
+ImportStatus CurrentImport() {
+    ImportStatus status;
+    status.running = running != nullptr;
+    if (running) {
+        status.stage = running->progress.stage.load();
+        status.percent = running->progress.percent.load();
+    }
+    status.finished = finishedImports;
+    status.lastStored = lastStored;
+    return status;
+}
+
+std::vector<std::string> ImportedPictureNames() {
+    std::vector<std::pair<std::filesystem::file_time_type, std::string>> found;
+    std::string error;
+    const std::string root = plat::fs::dataRoot() + "/" + MyPicturesFolder;
+    std::error_code ec;
+    for (auto it = std::filesystem::directory_iterator(root, ec);
+         !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (!ContentAddress::IsImportedPictureName(name))
+            continue;
+        // The finished image is written after the documents: a folder without it is no picture.
+        const std::filesystem::path finished =
+            plat::fs::dataRoot() + "/" + ContentAddress::ImportedPictureFile(name, ".finished.png");
+        std::error_code timeError;
+        const auto time = std::filesystem::last_write_time(finished, timeError);
+        if (!timeError)
+            found.emplace_back(time, name);
+    }
+    std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first > b.first : a.second < b.second;
+    });
+    std::vector<std::string> names;
+    for (auto& [time, name] : found)
+        names.push_back(std::move(name));
+    return names;
+}
+
+bool ImportPicture(GlobalControl& globalControl, const std::string& file, ImportedCallBack onStored) {
+    if (running) {
+        plat::logError("ImportPicture: " + file +
+                       ": another picture is being imported; try again when it is done");
+        return false;
+    }
     auto job = std::make_shared<ImportJob>();
     job->file = file;
+    job->onStored = std::move(onStored);
     std::error_code ec;
     const std::uintmax_t size = std::filesystem::file_size(file, ec);
     if (ec || size > MaxImageFileBytes) {
@@ -152,7 +211,10 @@ bool ImportPicture(GlobalControl& globalControl, const std::string& file) {
     std::ifstream in(file, std::ios::binary);
     job->bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     job->name = ImportedPictureName(file, job->bytes);
-    if (LoadingItem* loading = globalControl.GetLoadingItem())
+    running = job;
+    // A picture that opens when done is being prepared for play; otherwise the gallery's
+    // My pictures page shows the progress.
+    if (LoadingItem* loading = job->onStored ? globalControl.GetLoadingItem() : nullptr)
         loading->ShowLoading();
     // The worker owns a share of the job, so a quitting app cannot pull it away.
     std::thread([job] {

@@ -1,8 +1,8 @@
-#include "main/start/ImagePicker.h"
+#include "gallery/ImagePicker.h"
 
 #include "app/AdsManager.h"
 #include "app/services/GlobalControl.h"
-#include "main/start/ImportPicture.h"
+#include "gallery/ImportPicture.h"
 #include "platform/android.h"
 #include "platform/device.h"
 #include "platform/log.h"

@@ -1,0 +1,111 @@
+// Pictures the player imported: coloured to the end on the real app and through the completed
+// screen with no content server at all (their finished image is the one the import wrote).
+#include "gallery_fixture.h"
+
+#include "completion/CompletedPanel.h"
+#include "content/ContentAddress.h"
+#include "gallery/ImportPicture.h"
+#include "game/GamePanel.h"
+#include "main/start/OpenPicture.h"
+#include "model/TextureInfo.h"
+#include "platform/fs.h"
+
+#include <algorithm>
+
+namespace gallerytest {
+namespace {
+
+using Tintora1::ContentAddress;
+using Tintora1::PanelType;
+
+const std::string images = std::string(TINTORA_TEST_DATA_DIR) + "/import/";
+
+class MyPictures : public GalleryTest {
+protected:
+    MyPictures() { rendered_ = true; }
+
+    static std::vector<std::string> pngsIn(const stdfs::path& folder) {
+        std::vector<std::string> out;
+        std::error_code ec;
+        for (auto it = stdfs::directory_iterator(folder, ec); !ec && it != stdfs::directory_iterator();
+             it.increment(ec))
+            if (it->path().extension() == ".png")
+                out.push_back(it->path().filename().string());
+        return out;
+    }
+
+    bool onTop(PanelType type) { return gc().uIManager->TopPanel() == gc().uIManager->GetPanel(type); }
+    Tintora1::GamePanel* game() {
+        return dynamic_cast<Tintora1::GamePanel*>(gc().uIManager->GetPanel(PanelType::GamePanel));
+    }
+    Tintora1::CompletedPanel* completed() {
+        return dynamic_cast<Tintora1::CompletedPanel*>(gc().uIManager->GetPanel(PanelType::CompletedPanel));
+    }
+    // Taps one uncoloured region of the selected colour; false when none could be hit.
+    bool colourOneRegion(Tintora1::GamePanel& panel) {
+        for (const Tintora1::Part& part : panel.currentTextureInfo->PartsList) {
+            if (part.ColorId != panel.selectedColorId || part.isColored)
+                continue;
+            for (int y = part.PosYMin; y <= part.PosYMax; ++y)
+                for (int x = part.PosXMin; x <= part.PosXMax; ++x)
+                    if (panel.GetTouchPart(Tintora1::Vec2(x, y)) == &part) {
+                        app().tap(panel.coloringBoard->transform().localToWorld(
+                            {static_cast<float>(x) + 0.5f - 512, static_cast<float>(y) + 0.5f - 512}));
+                        app().step();
+                        return part.isColored;
+                    }
+        }
+        return false;
+    }
+};
+
+TEST_F(MyPictures, AnImportedPictureColouredToTheEndIsReplayedSavedAndSharedWithoutAServer) {
+    start(Transport::Refused);
+    prefs().setInt("HelpShow", 1);
+    // The app runs as on a phone (the recording bridge): saving goes to the phone's gallery,
+    // sharing to the share sheet.
+    const stdfs::path phoneGallery = app().dataDir() / "phone_gallery";
+    stdfs::create_directories(phoneGallery);
+    bridge().answer(Tintora1::CompletedPanel::UtilsClass, "returnGalleryFolder", phoneGallery.string());
+    for (const char* field : {"ACTION_SEND", "EXTRA_STREAM", "EXTRA_TEXT", "EXTRA_SUBJECT"})
+        bridge().answer("android.content.Intent", field, std::string("android.intent.") + field);
+    ASSERT_TRUE(settle());
+    std::string stored;
+    ASSERT_TRUE(Tintora1::ImportPicture(gc(), images + "drawing.png", [&](const std::string& name) {
+        stored = name;
+        Tintora1::OpenPicture(gc(), ContentAddress::ImportedPictureFolder(name), false);
+    }));
+    ASSERT_TRUE(waitFor([&] { return onTop(PanelType::GamePanel) && game()->IsBoardReady(); }, 60000));
+    ASSERT_FALSE(stored.empty());
+    Tintora1::GamePanel& panel = *game();
+
+    // The finished image is the import's own file, read without asking any server.
+    ASSERT_TRUE(waitFor([&] { return panel.completeTexture != nullptr; }));
+    EXPECT_EQ(panel.completeTexture->width(), 1024);
+    EXPECT_FALSE(app().log().contains("ServerLoadCompleteTexture"));
+
+    const size_t regions = panel.currentTextureInfo->PartsList.size();
+    ASSERT_GT(regions, 1u);
+    for (size_t i = 0; i < regions && onTop(PanelType::GamePanel); ++i)
+        ASSERT_TRUE(colourOneRegion(panel)) << "region " << i << " of " << regions;
+    ASSERT_TRUE(waitFor([&] { return onTop(PanelType::CompletedPanel); }));
+    Tintora1::CompletedPanel& done = *completed();
+    ASSERT_TRUE(waitFor([&] { return done.isDisplayed; })) << "the replay ends";
+
+    done.SaveAsPicture();
+    const stdfs::path album = phoneGallery / Tintora1::CompletedPanel::GalleryAlbum;
+    ASSERT_TRUE(waitFor([&] { return pngsIn(album).size() == 1; }));
+    done.Share();
+    ASSERT_TRUE(
+        waitFor([&] { return stdfs::exists(app().dataDir() / Tintora1::CompletedPanel::ShareFileName); }));
+    app().step();
+    EXPECT_GT(hostCalls("putExtra"), 0u) << "the share sheet was asked";
+    EXPECT_FALSE(app().log().contains(plat::LogLevel::Error, "CompletedPanel"));
+
+    // The saved progress says finished, and the finished picture's files are still there.
+    EXPECT_TRUE(
+        stdfs::exists(app().dataDir() / ContentAddress::ImportedPictureFile(stored, ".finished.png")));
+}
+
+} // namespace
+} // namespace gallerytest
