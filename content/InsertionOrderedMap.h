@@ -1,8 +1,8 @@
 // InsertionOrderedMap.h — a map that enumerates its entries in the order they were added.
 //
 // The album map and an album's tiles are shown in catalogue order, so lookups by key
-// and enumeration in insertion order are both needed. Entries are only ever added or
-// the whole map cleared (the gallery refills it to reorder), so no erase is offered.
+// and enumeration in insertion order are both needed. Entries are added, the whole map
+// cleared (the gallery refills it to reorder), or one erased (a deleted imported picture).
 #pragma once
 
 #include <cstddef>
@@ -39,6 +39,19 @@ public:
     long indexOf(const K& key) const {
         auto it = index_.find(key);
         return it == index_.end() ? -1 : static_cast<long>(it->second);
+    }
+    // Removes the entry; the others keep their order. False when the key is absent.
+    bool erase(const K& key) {
+        auto it = index_.find(key);
+        if (it == index_.end())
+            return false;
+        const size_t at = it->second;
+        index_.erase(it);
+        entries_.erase(entries_.begin() + static_cast<long>(at));
+        for (auto& [k, i] : index_)
+            if (i > at)
+                --i;
+        return true;
     }
     void clear() {
         entries_.clear();

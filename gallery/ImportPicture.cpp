@@ -74,7 +74,17 @@ bool store(const ImportJob& job, std::string& error) {
            plat::fs::writeFile(lineCache, pic.lineDraftPng, error);
 }
 
+// An app that ends with an import under way ends it too (the worker finishes on its own).
+struct EndWithRoutine {
+    std::shared_ptr<ImportJob> job;
+    ~EndWithRoutine() {
+        if (running == job)
+            endImport();
+    }
+};
+
 plat::Routine watch(GlobalControl* gc, std::shared_ptr<ImportJob> job) {
+    const EndWithRoutine ending{job};
     int stage = -1;
     while (!job->done.load()) {
         if (GlobalControl* current = stillCurrent(gc)) {

@@ -1,6 +1,7 @@
 // SelectionPanel: set-up, lifecycle, back key, audio, routines and handing a picture over.
 #include "gallery/SelectionPanel.h"
 #include "app/PanelKit.h"
+#include "gallery/ImportPicture.h"
 
 #include <nlohmann/json.hpp>
 
@@ -285,6 +286,9 @@ void SelectionPanel::GoBack() {
     }
     if (CloseTopOverlay())
         return;
+    // An import under way is cancelled by the back key (its own watcher); the app stays.
+    if (CurrentImport().running)
+        return;
     // A special entry has its own way back, to the featured page; only the root quits.
     if (plat::GameObject* back = btn_Back.get(); back && back->activeInHierarchy()) {
         BackFromSpecial();
@@ -321,6 +325,10 @@ bool SelectionPanel::CloseTopOverlay() {
     if (Tintora1::opinionMgr* opinion = screens_.opinion.get();
         opinion && opinion->gameObject().activeSelf()) {
         opinion->onBackClick();
+        return true;
+    }
+    if (IsMyPicturesConfirmShowing()) {
+        MyPicturesDeleteCancel();
         return true;
     }
     if (plat::GameObject* panel = panel_SelectedHistoricalPanel.get(); panel && panel->activeSelf()) {
@@ -362,6 +370,8 @@ void SelectionPanel::UpdateAudion() {
 std::shared_ptr<plat::Sprite> SelectionPanel::RecordSprite(const std::string& recordName, bool on) const {
     auto it = dict_BtnImagesAsset.find(recordName);
     if (it == dict_BtnImagesAsset.end()) {
+        if (recordName == MyPicturesAlbumName)
+            return nullptr; // drawn as the generic tab with its localised name
         plat::logWarning("SelectionPanel: no button images \"" + recordName + "\"");
         return nullptr;
     }

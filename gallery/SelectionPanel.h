@@ -132,8 +132,9 @@ public:
     // Puts the albums in gallery order, builds the views of albums that have none, and
     // returns the pager to the featured album.
     void InjectAlbumScroll();
-    // Gallery order: "精选", then "推荐", then every other album in its previous order. The
-    // map stays the same object (the global control shares it).
+    // Gallery order: "精选", then "推荐", then every other album in its previous order, and
+    // the player's own "我的图片" last. The map stays the same object (the global control
+    // shares it).
     void arryAlbum();
     // Switches to All on that album's page (the first page when there is no such album).
     void GoPanelAll(const std::string& albumName);
@@ -188,6 +189,30 @@ public:
     void OnShowOpinionClick();
     // The two overlays, built at creation.
     const PrivacyScreens& Screens() const { return screens_; }
+
+    // --- My pictures: the player's imported pictures (SelectionPanelMyPictures.cpp) ---
+    // The album's name (its key in the album map; its tab shows the localised name).
+    static constexpr const char* MyPicturesAlbumName = "我的图片";
+    // Adds the album to the map (before the views are built); its tiles come later.
+    void AddMyPicturesAlbum();
+    // A tile for every stored imported picture that has none yet, then the page's controls.
+    void LoadMyPictures();
+    // The add button: the system image picker on Android; on the desktop a note that files
+    // come by dropping them on the window.
+    void MyPicturesAddClick();
+    // A tile's delete button: asks first; the answer deletes the picture's files and its tile.
+    void MyPicturesDeleteClick(const std::string& name);
+    void MyPicturesDeleteConfirm();
+    void MyPicturesDeleteCancel();
+    bool IsMyPicturesConfirmShowing() const;
+    // Every frame: the progress bar of the import under way, and tiles for finished ones.
+    void UpdateMyPictures();
+    Album* MyPicturesAlbum() const;
+    plat::GameObject* MyPicturesAddButton() const { return myPictures_Add.get(); }
+    plat::GameObject* MyPicturesProgressBar() const { return myPictures_Progress.get(); }
+    const plat::UiImage* MyPicturesProgressFill() const { return myPictures_ProgressFill.get(); }
+    plat::GameObject* MyPicturesDeleteButton(const std::string& name) const;
+    plat::GameObject* MyPicturesConfirm() const { return myPictures_Confirm.get(); }
 
     // The tab button of an album's page, null when the album has none.
     plat::GameObject* TabButtonOf(const std::string& albumName) const;
@@ -293,6 +318,18 @@ private:
     std::vector<std::pair<std::string, plat::Ref<plat::GameObject>>> albumTabs_; // album name → its tab
     plat::RoutineHandle bannerRoutine;
     bool listening_ = false;
+
+    // My pictures: tiles are made once the advert configuration has answered, as all tiles.
+    bool tilesAllowed_ = false;
+    std::string Localised(const std::string& key) const;
+    void BuildMyPicturesControls();
+    plat::Ref<plat::GameObject> myPictures_Add, myPictures_Progress, myPictures_Empty, myPictures_Confirm;
+    plat::Ref<plat::UiImage> myPictures_ProgressFill;
+    plat::Ref<plat::Text> myPictures_ProgressText;
+    std::vector<std::pair<std::string, plat::Ref<plat::GameObject>>> myPictures_Delete; // picture → button
+    std::string myPictures_Deleting; // the picture the confirmation asks about
+    uint64_t myPictures_Seen = 0;    // CurrentImport().finished when last looked
+    bool myPictures_Running = false;
 };
 
 } // namespace Tintora1

@@ -110,6 +110,7 @@ void SelectionPanel::LoadAlbumData() {
     else
         plat::logError("SelectionPanel: the built-in catalogue " +
                        std::string(ObjectsFullName::localAlbumConfig) + " is missing");
+    AddMyPicturesAlbum();
     InjectAlbumScroll();
 
     gc->LoadAdsState(ContentAddress::AdsState(), WhileAlive(*this, &SelectionPanel::LoadAdsStateCallBack));
@@ -160,6 +161,8 @@ void SelectionPanel::LoadAdsStateCallBack(const std::string& error, const std::s
             continue; // its pictures come from the server only
         gc->ParseImagesData(*text, album.get());
     }
+    tilesAllowed_ = true;
+    LoadMyPictures();
 
     const std::optional<std::string> recommendation =
         plat::Resources::loadText(ContentAddress::LocalImagesJson(recommendationFolder));
@@ -190,7 +193,8 @@ void SelectionPanel::LoadServerAlbumDataCallBack(const std::string& error, const
     gc->ParseAlbumData(albumData, *dict_Album);
     const plat::Ref<SelectionPanel> self(this);
     for (auto& [name, album] : *dict_Album) {
-        if (!album)
+        // The player's own pictures are on no server.
+        if (!album || album->albumFolderName == ContentAddress::importedFolderName)
             continue;
         std::string url = ContentAddress::ImagesJson(album->albumFolderName);
         if (url.empty())

@@ -60,7 +60,12 @@ void SelectionPanel::arryAlbum() {
             if (name == fixed)
                 dict_Album->insert(name, album);
     for (const auto& [name, album] : entries)
-        dict_Album->insert(name, album); // the two fixed ones are in already and stay where they are
+        if (name != MyPicturesAlbumName)
+            dict_Album->insert(name, album); // the two fixed ones are in already and stay where they are
+    // The player's own pictures close the gallery, after every album a server may add.
+    for (const auto& [name, album] : entries)
+        if (name == MyPicturesAlbumName)
+            dict_Album->insert(name, album);
 }
 
 void SelectionPanel::InjectAlbumScroll() {
@@ -258,9 +263,12 @@ void SelectionPanel::SetTabImage(plat::GameObject* button, const std::string& re
                                  : "SelectionPrefabs/Sprites/tab_Generic_off"))
             plat::logWarning("SelectionPanel: no generic tab image for \"" + recordName + "\"");
         if (plat::Text* label = labelObject->getComponent<plat::Text>()) {
-            label->setText(recordName);
+            // The player's own album is no content: its name is in the player's language.
+            const std::string name =
+                recordName == MyPicturesAlbumName ? Localised("mypictures_text_title") : recordName;
+            label->setText(name);
             size_t characters = 0;
-            for (unsigned char c : recordName)
+            for (unsigned char c : name)
                 characters += (c & 0xC0) != 0x80;
             // Up to four characters fit at the tab's size; longer names shrink to the tab.
             label->setFontSize(characters <= 4 ? 34 : std::max(20, static_cast<int>(136 / characters)));

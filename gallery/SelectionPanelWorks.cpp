@@ -134,6 +134,7 @@ void SelectionPanel::LoadHistoricalAlbumCallBack(
 
 void SelectionPanel::lateUpdate() {
     HistoricalScrollDragEvent();
+    UpdateMyPictures();
 }
 
 void SelectionPanel::HistoricalScrollDragEvent() {

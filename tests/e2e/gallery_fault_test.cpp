@@ -294,6 +294,9 @@ TEST_P(NetworkFaults, TheGalleryKeepsItsBuiltInAlbumsOpensBuiltInPicturesAndReco
     }
     withExtra = builtInNames;
     withExtra.push_back(extraAlbum);
+    // The player's own album closes the gallery whatever the servers do.
+    builtInNames.push_back(Tintora1::SelectionPanel::MyPicturesAlbumName);
+    withExtra.push_back(Tintora1::SelectionPanel::MyPicturesAlbumName);
     ASSERT_FALSE(albumName.empty());
 
     Gallery gallery(*app);

@@ -106,7 +106,7 @@ TEST_F(GalleryAdverts, NoTileExistsUntilTheAdvertConfigurationHasAnswered) {
     ASSERT_TRUE(waitFor([&] { return held().holding(); }));
     app().step(120);
     // The views are there, with no tile of any album.
-    EXPECT_EQ(panel().List_StyleBtn.size(), shippedAlbums());
+    EXPECT_EQ(panel().List_StyleBtn.size(), shippedAlbums() + 1) << "the catalogue's and My pictures";
     EXPECT_EQ(tilesMade(), 0u);
     for (auto& [name, a] : gc().GetAlbumDict()) {
         EXPECT_TRUE(a->Dict_TextureItem.empty()) << name;

@@ -4,6 +4,7 @@
 
 #include "completion/CompletedPanel.h"
 #include "content/ContentAddress.h"
+#include "content/ResourceLoaderManager.h"
 #include "gallery/ImportPicture.h"
 #include "game/GamePanel.h"
 #include "main/start/OpenPicture.h"
@@ -105,6 +106,90 @@ TEST_F(MyPictures, AnImportedPictureColouredToTheEndIsReplayedSavedAndSharedWith
     // The saved progress says finished, and the finished picture's files are still there.
     EXPECT_TRUE(
         stdfs::exists(app().dataDir() / ContentAddress::ImportedPictureFile(stored, ".finished.png")));
+}
+
+} // namespace
+} // namespace gallerytest
+
+namespace gallerytest {
+namespace {
+
+int pageOf(Tintora1::VHScrollRect& pager, Tintora1::Album& album) {
+    plat::GameObject* content = &pager.content()->gameObject();
+    for (size_t i = 0; i < content->childCount(); ++i)
+        if (content->child(i) == &album.All_Scroll_AlbumChildren->gameObject())
+            return static_cast<int>(i);
+    return -1;
+}
+
+// The My pictures page: an import shows its progress there and ends as a tile, the tile
+// opens the picture, and deleting it (after the question) takes the tile and the files.
+TEST_F(MyPictures, AnImportShowsItsProgressThenATileThatOpensAndCanBeDeleted) {
+    start(Transport::File);
+    prefs().setInt("HelpShow", 1);
+    ASSERT_TRUE(settle());
+    Tintora1::Album* mine = album(Tintora1::SelectionPanel::MyPicturesAlbumName);
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(mine->Dict_TextureItem.empty());
+    ASSERT_TRUE(tabOrder().back() == Tintora1::SelectionPanel::MyPicturesAlbumName) << "the last tab";
+
+    ASSERT_TRUE(Tintora1::ImportPicture(gc(), images + "drawing.png"));
+    // The gallery goes to the page, where the bar fills as the converter reports.
+    std::vector<float> fills;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (const plat::UiImage* fill = panel().MyPicturesProgressFill();
+                fill && panel().MyPicturesProgressBar()->activeSelf() &&
+                (fills.empty() || fills.back() != fill->fillAmount()))
+                fills.push_back(fill->fillAmount());
+            return !Tintora1::CurrentImport().running;
+        },
+        60000));
+    EXPECT_GE(fills.size(), 2u) << "the bar moved";
+    EXPECT_TRUE(std::is_sorted(fills.begin(), fills.end()));
+    EXPECT_EQ(pager().CurrentPage(), pageOf(pager(), *mine));
+    ASSERT_TRUE(waitFor([&] { return mine->Dict_TextureItem.size() == 1; }));
+    EXPECT_FALSE(panel().MyPicturesProgressBar()->activeSelf());
+    const std::string name = mine->List_TextureInfoName.front();
+    goToPage(pageOf(pager(), *mine));
+    Tintora1::TextureItem* t = tile(Tintora1::SelectionPanel::MyPicturesAlbumName, name);
+    ASSERT_TRUE(t && t->TileObject());
+    ASSERT_TRUE(waitFor([&] { return t->isLineDarftLoaded; }));
+
+    app().tap(tintora::test::HeadlessApp::centreOf(*t->TileObject()));
+    ASSERT_TRUE(waitFor([&] { return onTop(PanelType::GamePanel) && game()->IsBoardReady(); }));
+    EXPECT_EQ(game()->currentTextureInfo->Name, name);
+    app().pressKey(plat::Key::Back);
+    ASSERT_TRUE(waitFor([&] { return onTop(PanelType::SelectionPanel); }));
+    ASSERT_TRUE(settle());
+
+    // Delete asks first; cancel keeps everything.
+    plat::GameObject* del = panel().MyPicturesDeleteButton(name);
+    ASSERT_TRUE(del);
+    app().tap(tintora::test::HeadlessApp::centreOf(*del));
+    app().step();
+    ASSERT_TRUE(panel().IsMyPicturesConfirmShowing());
+    app().tap(tintora::test::HeadlessApp::centreOf(
+        *panel().MyPicturesConfirm()->findChild("img_Dialog/btn_Cancel")));
+    app().step();
+    EXPECT_FALSE(panel().IsMyPicturesConfirmShowing());
+    EXPECT_EQ(mine->Dict_TextureItem.size(), 1u);
+    const stdfs::path folder = app().dataDir() / ContentAddress::ImportedPictureFolder(name);
+    EXPECT_TRUE(stdfs::exists(folder));
+
+    app().tap(tintora::test::HeadlessApp::centreOf(*panel().MyPicturesDeleteButton(name)));
+    app().step();
+    app().tap(tintora::test::HeadlessApp::centreOf(
+        *panel().MyPicturesConfirm()->findChild("img_Dialog/btn_Delete")));
+    app().step();
+    EXPECT_FALSE(panel().IsMyPicturesConfirmShowing());
+    EXPECT_TRUE(mine->Dict_TextureItem.empty());
+    EXPECT_TRUE(mine->List_TextureInfoName.empty());
+    EXPECT_FALSE(panel().MyPicturesDeleteButton(name));
+    EXPECT_FALSE(stdfs::exists(folder));
+    EXPECT_FALSE(stdfs::exists(Tintora1::ResourceLoaderManager::CacheFilePath(
+        ContentAddress::TextureInfoJson(ContentAddress::importedFolderName, name))));
+    EXPECT_TRUE(Tintora1::ImportedPictureNames().empty());
 }
 
 } // namespace

@@ -101,7 +101,8 @@ TEST_F(GalleryPlayer, OnAFreshStartEveryTileOnEveryPageAndEveryMainRowShowsItsLi
     const int pages = static_cast<int>(pager().content()->gameObject().childCount());
     ASSERT_GT(pages, 3);
     size_t checked = 0;
-    for (int page = 1; page < pages; ++page) {
+    // The last page, My pictures, is empty until the player imports a picture.
+    for (int page = 1; page < pages - 1; ++page) {
         goToPage(page);
         const auto tiles = tilesWithin(SelectionPanelEnum::All, pagerView);
         EXPECT_FALSE(tiles.empty()) << "page " << page;
@@ -355,7 +356,11 @@ TEST_F(GalleryPlayer, AServerAlbumWithoutATabSpriteGetsATabWithItsName) {
     EXPECT_EQ(label->getComponent<plat::Text>()->text(), "新专辑");
     EXPECT_EQ(spriteOf(tab), "tab_Generic_off");
     // Highlighted on its page, it takes the highlighted look; a built-in tab keeps its sprite.
-    const int page = static_cast<int>(panel().List_StyleBtn.size()) - 1;
+    int page = -1;
+    for (size_t i = 0; i < panel().List_StyleBtn.size(); ++i)
+        if (panel().List_StyleBtn[i].get() == tab)
+            page = static_cast<int>(i);
+    ASSERT_GE(page, 0);
     goToPage(page);
     EXPECT_EQ(spriteOf(tab), "tab_Generic_on");
     EXPECT_TRUE(label->activeSelf());

@@ -27,6 +27,13 @@ Names shippedAlbumNames() {
     return names;
 }
 
+// What the gallery shows: those, and the player's own imported pictures last.
+Names galleryAlbumNames() {
+    Names names = shippedAlbumNames();
+    names.push_back("我的图片");
+    return names;
+}
+
 using GalleryViews = GalleryTest;
 
 TEST_F(GalleryViews, OpensInAllOnTheFeaturedPageWithOneRowPageAndTabPerAlbumInOrder) {
@@ -37,10 +44,11 @@ TEST_F(GalleryViews, OpensInAllOnTheFeaturedPageWithOneRowPageAndTabPerAlbumInOr
     ASSERT_EQ(builtInAlbums[0], "精选");
     ASSERT_EQ(builtInAlbums[1], "推荐");
 
-    EXPECT_EQ(albumOrder(), builtInAlbums);
-    EXPECT_EQ(pageOrder(), builtInAlbums);
-    EXPECT_EQ(rowOrder(), builtInAlbums);
-    EXPECT_EQ(tabOrder(), builtInAlbums);
+    const Names galleryAlbums = galleryAlbumNames();
+    EXPECT_EQ(albumOrder(), galleryAlbums);
+    EXPECT_EQ(pageOrder(), galleryAlbums);
+    EXPECT_EQ(rowOrder(), galleryAlbums);
+    EXPECT_EQ(tabOrder(), galleryAlbums);
 
     EXPECT_TRUE(panel().isPanelAllShow);
     EXPECT_FALSE(panel().isPanelMainShow);
@@ -51,7 +59,7 @@ TEST_F(GalleryViews, OpensInAllOnTheFeaturedPageWithOneRowPageAndTabPerAlbumInOr
     EXPECT_EQ(gc().cutlastClickBtn_AlbumName, "精选");
 
     // The featured tab is the highlighted one and carries the marker; the others are off.
-    ASSERT_EQ(panel().List_StyleBtn.size(), builtInAlbums.size());
+    ASSERT_EQ(panel().List_StyleBtn.size(), galleryAlbums.size());
     EXPECT_EQ(panel().HighlightedTab(), panel().List_StyleBtn[0].get());
     for (size_t i = 0; i < builtInAlbums.size(); ++i) {
         SCOPED_TRACE(builtInAlbums[i]);
@@ -63,6 +71,11 @@ TEST_F(GalleryViews, OpensInAllOnTheFeaturedPageWithOneRowPageAndTabPerAlbumInOr
         EXPECT_EQ(spriteOf(a->Main_Scroll_AlbumChildren->gameObject().parent()->findChild("img_AlbumName")),
                   recordSprite(builtInAlbums[i], true));
     }
+    // The player's own album has no image: its tab is the generic one with its name written.
+    plat::GameObject* mine = panel().List_StyleBtn.back()->findChild("text_AlbumName");
+    ASSERT_TRUE(mine);
+    EXPECT_TRUE(mine->activeSelf());
+    EXPECT_EQ(mine->getComponent<plat::Text>()->text(), gc().GetLocalizationContent("mypictures_text_title"));
     // The featured page holds the four special entries; the page is tall enough for them.
     plat::GameObject* featuredPage = &album("精选")->All_Scroll_AlbumChildren->content()->gameObject();
     EXPECT_EQ(featuredPage->childCount(), 4u);
@@ -81,7 +94,7 @@ TEST_F(GalleryViews, ACatalogueWithTheFixedAlbumsLastShowsThemFirst) {
     start(Transport::File);
     ASSERT_TRUE(settle());
 
-    const Names shown = {"精选", "推荐", "海洋", "曼陀罗"};
+    const Names shown = {"精选", "推荐", "海洋", "曼陀罗", "我的图片"};
     EXPECT_EQ(albumOrder(), shown);
     EXPECT_EQ(pageOrder(), shown);
     EXPECT_EQ(rowOrder(), shown);
@@ -117,7 +130,8 @@ TEST_F(GalleryViews, TabsHighlightWithTheirOnImageAndAJumpLeavesThePagesOwnTabHi
     EXPECT_EQ(pager().CurrentPage(), 2);
     EXPECT_EQ(panel().HighlightedTab(), tabs[2].get());
     EXPECT_EQ(panel().lastClickBtn_AlbumName, builtInAlbums[2]);
-    for (size_t i = 0; i < tabs.size(); ++i)
+    ASSERT_EQ(tabs.size(), builtInAlbums.size() + 1) << "and My pictures";
+    for (size_t i = 0; i < builtInAlbums.size(); ++i)
         EXPECT_EQ(spriteOf(tabs[i].get()), recordSprite(builtInAlbums[i], i == 2)) << builtInAlbums[i];
 
     // A page that does not exist changes nothing.
@@ -194,7 +208,7 @@ TEST_F(GalleryViews, SwitchingPresentationsReleasesTheOtherOnesTilesAndKeepsThre
 }
 
 TEST_F(GalleryViews, TilesExistOnlyForAlbumsOnScreenAndGoBackToThePool) {
-    const Names builtInAlbums = shippedAlbumNames();
+    const Names builtInAlbums = galleryAlbumNames();
     start(Transport::File);
     ASSERT_TRUE(settle());
     // On the featured page, its neighbour is within the band; nothing else is.
@@ -223,7 +237,9 @@ TEST_F(GalleryViews, TilesExistOnlyForAlbumsOnScreenAndGoBackToThePool) {
                     }
                 }
         EXPECT_EQ(tilesInUse(), inBand);
-        if (builtInAlbums[static_cast<size_t>(page)] != "精选") {
+        // The featured page has entries, not tiles; nothing was imported yet.
+        if (builtInAlbums[static_cast<size_t>(page)] != "精选" &&
+            builtInAlbums[static_cast<size_t>(page)] != "我的图片") {
             EXPECT_GT(inBand, 0u);
         }
         most = std::max(most, inBand);
@@ -250,13 +266,14 @@ TEST_F(GalleryViews, AServerCatalogueWithANewAlbumAddsARowPageAndTabAndReturnsTo
     app().step(5);
     goToPage(3);
     EXPECT_EQ(pager().CurrentPage(), 3);
-    EXPECT_EQ(tabOrder(), builtInAlbums);
+    EXPECT_EQ(tabOrder(), galleryAlbumNames());
 
     held().release();
     ASSERT_TRUE(waitFor([&] { return album("新专辑") && album("新专辑")->Dict_TextureItem.size() == 2; }));
     ASSERT_TRUE(settle());
     Names withNew = builtInAlbums;
     withNew.push_back("新专辑");
+    withNew.push_back("我的图片"); // the player's own album stays last
     EXPECT_EQ(albumOrder(), withNew);
     EXPECT_EQ(pageOrder(), withNew);
     EXPECT_EQ(rowOrder(), withNew);
@@ -266,8 +283,8 @@ TEST_F(GalleryViews, AServerCatalogueWithANewAlbumAddsARowPageAndTabAndReturnsTo
     EXPECT_EQ(panel().panel_All_Scroll_Up_View->content()->gameObject().childCount(), 3u);
 
     // The new page works like the others.
-    goToPage(static_cast<int>(withNew.size()) - 1);
-    EXPECT_EQ(pager().CurrentPage(), static_cast<int>(withNew.size()) - 1);
+    goToPage(static_cast<int>(withNew.size()) - 2);
+    EXPECT_EQ(pager().CurrentPage(), static_cast<int>(withNew.size()) - 2);
     EXPECT_TRUE(tile("新专辑", "new_one")->TileObject());
 }
 
