@@ -43,7 +43,7 @@ GlobalControl* stillCurrent(GlobalControl* gc) {
 // The import under way and the count of ended ones; read and written on the main thread only
 // (the worker writes the job's own atomics).
 std::shared_ptr<ImportJob> running;
-uint64_t finishedImports = 0;
+uint64_t finishedImports = 0, failedImports = 0;
 std::string lastStored;
 
 void endImport() {
@@ -109,6 +109,8 @@ plat::Routine watch(GlobalControl* gc, std::shared_ptr<ImportJob> job) {
         loading->HideLoading();
     if (!job->ok) {
         plat::logError("ImportPicture: " + job->file + ": " + job->error);
+        if (!job->progress.cancel.load())
+            ++failedImports;
         co_return;
     }
     std::string error;
@@ -117,6 +119,7 @@ plat::Routine watch(GlobalControl* gc, std::shared_ptr<ImportJob> job) {
         // Half a picture is no picture: what was written goes again.
         std::string ignored;
         plat::fs::deleteFolder(ContentAddress::ImportedPictureFolder(job->name), ignored);
+        ++failedImports;
         co_return;
     }
     plat::logInfo("ImportPicture: " + job->file + " -> " + ContentAddress::ImportedPictureFolder(job->name) +
@@ -172,6 +175,7 @@ ImportStatus CurrentImport() {
     }
     status.finished = finishedImports;
     status.lastStored = lastStored;
+    status.failed = failedImports;
     return status;
 }
 

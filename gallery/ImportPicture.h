@@ -33,6 +33,8 @@ struct ImportStatus {
     // Counts the imports that ended (stored, failed or cancelled), so that a screen sees one end.
     uint64_t finished = 0;
     std::string lastStored; // the name of the last picture stored, empty before the first
+    // Counts the imports that failed (bad input, not stored); a cancelled one is no failure.
+    uint64_t failed = 0;
 };
 ImportStatus CurrentImport();
 

@@ -197,8 +197,8 @@ public:
     void AddMyPicturesAlbum();
     // A tile for every stored imported picture that has none yet, then the page's controls.
     void LoadMyPictures();
-    // The add button: the system image picker on Android; on the desktop a note that files
-    // come by dropping them on the window.
+    // The add button: the system image picker on Android; on the desktop a note, for a few
+    // seconds, that files come by dropping them on the window.
     void MyPicturesAddClick();
     // A tile's delete button: asks first; the answer deletes the picture's files and its tile.
     void MyPicturesDeleteClick(const std::string& name);
@@ -213,6 +213,8 @@ public:
     const plat::UiImage* MyPicturesProgressFill() const { return myPictures_ProgressFill.get(); }
     plat::GameObject* MyPicturesDeleteButton(const std::string& name) const;
     plat::GameObject* MyPicturesConfirm() const { return myPictures_Confirm.get(); }
+    // What the note in the progress bar's place says now; empty while none shows.
+    std::string MyPicturesNote() const { return myPictures_NoteFrames > 0 ? Localised(myPictures_Note) : ""; }
 
     // The tab button of an album's page, null when the album has none.
     plat::GameObject* TabButtonOf(const std::string& albumName) const;
@@ -323,6 +325,8 @@ private:
     bool tilesAllowed_ = false;
     std::string Localised(const std::string& key) const;
     void BuildMyPicturesControls();
+    // A Main row's name: the album's image, or for My pictures its name written.
+    void ShowRowName(plat::GameObject& nameImage, const std::string& albumName) const;
     plat::Ref<plat::GameObject> myPictures_Add, myPictures_Progress, myPictures_Empty, myPictures_Confirm;
     plat::Ref<plat::UiImage> myPictures_ProgressFill;
     plat::Ref<plat::Text> myPictures_ProgressText;
@@ -330,6 +334,11 @@ private:
     std::string myPictures_Deleting; // the picture the confirmation asks about
     uint64_t myPictures_Seen = 0;    // CurrentImport().finished when last looked
     bool myPictures_Running = false;
+    // A note in the progress bar's place (the desktop's "drop a file", a failed import) and
+    // the frames it still shows.
+    std::string myPictures_Note;
+    int myPictures_NoteFrames = 0;
+    uint64_t myPictures_Failed = ~uint64_t{0}; // CurrentImport().failed when last looked; none yet
 };
 
 } // namespace Tintora1

@@ -5,7 +5,6 @@
 // confirmation.
 #include "gallery/SelectionPanel.h"
 
-#include "app/Toast.h"
 #include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "content/ContentAddress.h"
@@ -61,6 +60,7 @@ plat::Button* button(plat::GameObject* object, std::function<void()> onClick) {
     return b;
 }
 
+constexpr int noteFrames = 180;                        // three seconds at 60 frames a second
 constexpr plat::ColorF accent{0.31f, 0.64f, 0.54f, 1}; // the jade of the photo album
 constexpr plat::ColorF white{1, 1, 1, 1};
 
@@ -77,6 +77,25 @@ Album* SelectionPanel::MyPicturesAlbum() const {
         return nullptr;
     std::shared_ptr<Album>* album = dict_Album->find(MyPicturesAlbumName);
     return album ? album->get() : nullptr;
+}
+
+void SelectionPanel::ShowRowName(plat::GameObject& nameImage, const std::string& albumName) const {
+    // The player's own album has no name image: its name is written, in the player's language.
+    const bool mine = albumName == MyPicturesAlbumName;
+    nameImage.getComponent<plat::UiImage>()->setColor({1, 1, 1, mine ? 0.0f : 1.0f});
+    plat::GameObject* written = nameImage.findChild("text_AlbumName");
+    if (!written && mine) {
+        plat::Text* text = label(&nameImage, "text_AlbumName", 44, {0.31f, 0.64f, 0.54f, 1});
+        // One line, reaching right past the name image's own width (the row is empty there).
+        text->gameObject().transform().setSizeDelta({300, 0});
+        text->gameObject().transform().setAnchoredPosition({150, 0});
+        text->setWrap(false);
+        text->setAlignment(plat::TextAnchor::MiddleLeft);
+        text->setText(Localised("mypictures_text_title"));
+        written = &text->gameObject();
+    }
+    if (written)
+        written->setActive(mine);
 }
 
 void SelectionPanel::AddMyPicturesAlbum() {
@@ -197,8 +216,10 @@ void SelectionPanel::MyPicturesAddClick() {
     if (!gc || CurrentImport().running)
         return;
     if (!plat::androidBridge().available()) {
-        // The desktop has no file dialog: files come by drop or --import.
-        Toast::Show(*gc, "mypictures_text_drop");
+        // The desktop has no file dialog: files come by drop or --import. The note shows in
+        // the progress bar's place for a few seconds.
+        myPictures_Note = "mypictures_text_drop";
+        myPictures_NoteFrames = noteFrames;
         return;
     }
     PickImageToImport(*gc);
@@ -282,8 +303,26 @@ void SelectionPanel::UpdateMyPictures() {
     if (status.running && !myPictures_Running && IsOnTop())
         GoPanelAll(MyPicturesAlbumName);
     myPictures_Running = status.running;
+    // A file that could not be made into a picture says so where the bar was.
+    if (status.failed != myPictures_Failed) {
+        if (myPictures_Failed != ~uint64_t{0}) {
+            myPictures_Note = "mypictures_text_failed";
+            myPictures_NoteFrames = noteFrames;
+        }
+        myPictures_Failed = status.failed;
+    }
+    if (myPictures_NoteFrames > 0)
+        --myPictures_NoteFrames;
+    if (status.running)
+        myPictures_NoteFrames = 0;
     if (plat::GameObject* bar = myPictures_Progress.get()) {
-        bar->setActive(status.running);
+        bar->setActive(status.running || myPictures_NoteFrames > 0);
+        if (!status.running && myPictures_NoteFrames > 0) {
+            if (plat::UiImage* fill = myPictures_ProgressFill.get())
+                fill->setFillAmount(0);
+            if (plat::Text* text = myPictures_ProgressText.get())
+                text->setText(Localised(myPictures_Note));
+        }
         if (status.running) {
             if (plat::UiImage* fill = myPictures_ProgressFill.get())
                 fill->setFillAmount(status.percent / 100.0f);

@@ -95,9 +95,11 @@ void SelectionPanel::BuildAlbumViews(const std::shared_ptr<Album>& albumPtr) {
         VHScrollRect* strip = nullptr;
         if (row) {
             if (plat::GameObject* name = row->findChild("img_AlbumName"))
-                if (plat::UiImage* image = name->getComponent<plat::UiImage>())
+                if (plat::UiImage* image = name->getComponent<plat::UiImage>()) {
                     if (std::shared_ptr<plat::Sprite> sprite = RecordSprite(albumName, true))
                         image->setSprite(std::move(sprite));
+                    ShowRowName(*name, albumName);
+                }
             if (plat::GameObject* go = row->findChild("btn_GotoPanelAll"))
                 if (plat::Button* button = go->getComponent<plat::Button>()) {
                     button->removeAllListeners();

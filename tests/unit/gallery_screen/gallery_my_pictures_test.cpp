@@ -2,6 +2,7 @@
 // screen with no content server at all (their finished image is the one the import wrote).
 #include "gallery_fixture.h"
 
+#include "app/AdsManager.h"
 #include "completion/CompletedPanel.h"
 #include "content/ContentAddress.h"
 #include "content/ResourceLoaderManager.h"
@@ -9,9 +10,11 @@
 #include "game/GamePanel.h"
 #include "main/start/OpenPicture.h"
 #include "model/TextureInfo.h"
+#include "platform/device.h"
 #include "platform/fs.h"
 
 #include <algorithm>
+#include <fstream>
 
 namespace gallerytest {
 namespace {
@@ -124,7 +127,7 @@ int pageOf(Tintora1::VHScrollRect& pager, Tintora1::Album& album) {
 
 // The My pictures page: an import shows its progress there and ends as a tile, the tile
 // opens the picture, and deleting it (after the question) takes the tile and the files.
-TEST_F(MyPictures, AnImportShowsItsProgressThenATileThatOpensAndCanBeDeleted) {
+TEST_F(MyPictures, APickedImageShowsItsProgressThenATileThatOpensKeepsProgressAndCanBeDeleted) {
     start(Transport::File);
     prefs().setInt("HelpShow", 1);
     ASSERT_TRUE(settle());
@@ -133,8 +136,17 @@ TEST_F(MyPictures, AnImportShowsItsProgressThenATileThatOpensAndCanBeDeleted) {
     EXPECT_TRUE(mine->Dict_TextureItem.empty());
     ASSERT_TRUE(tabOrder().back() == Tintora1::SelectionPanel::MyPicturesAlbumName) << "the last tab";
 
-    ASSERT_TRUE(Tintora1::ImportPicture(gc(), images + "drawing.png"));
+    // The add button opens the system picker (the app runs as on a phone), which hands the
+    // chosen file over.
+    ASSERT_TRUE(panel().MyPicturesAddButton());
+    goToPage(pageOf(pager(), *mine));
+    app().tap(tintora::test::HeadlessApp::centreOf(*panel().MyPicturesAddButton()));
+    app().step();
+    EXPECT_EQ(hostCalls("PickImage"), 1u);
+    bridge().answer(plat::packageId() + "." + Tintora1::AdsManager::HostActivityClass(), "TakePickedImage",
+                    images + "drawing.png");
     // The gallery goes to the page, where the bar fills as the converter reports.
+    ASSERT_TRUE(waitFor([&] { return Tintora1::CurrentImport().running; }));
     std::vector<float> fills;
     ASSERT_TRUE(waitFor(
         [&] {
@@ -159,9 +171,16 @@ TEST_F(MyPictures, AnImportShowsItsProgressThenATileThatOpensAndCanBeDeleted) {
     app().tap(tintora::test::HeadlessApp::centreOf(*t->TileObject()));
     ASSERT_TRUE(waitFor([&] { return onTop(PanelType::GamePanel) && game()->IsBoardReady(); }));
     EXPECT_EQ(game()->currentTextureInfo->Name, name);
+    ASSERT_TRUE(colourOneRegion(*game()));
     app().pressKey(plat::Key::Back);
     ASSERT_TRUE(waitFor([&] { return onTop(PanelType::SelectionPanel); }));
     ASSERT_TRUE(settle());
+    // Back on the page, the tile shows the saved progress like any other.
+    ASSERT_TRUE(
+        waitFor([&] { return t->TileObject() && t->isHistoricalColoringLoaded && t->historicalObject; }));
+    plat::GameObject* badge = t->TileObject()->findChild("img_ColoringProgressBg");
+    EXPECT_TRUE(badge->activeSelf());
+    EXPECT_NE(badge->findChild("text_ColoringProgress")->getComponent<plat::Text>()->text(), "0%");
 
     // Delete asks first; cancel keeps everything.
     plat::GameObject* del = panel().MyPicturesDeleteButton(name);
@@ -190,6 +209,17 @@ TEST_F(MyPictures, AnImportShowsItsProgressThenATileThatOpensAndCanBeDeleted) {
     EXPECT_FALSE(stdfs::exists(Tintora1::ResourceLoaderManager::CacheFilePath(
         ContentAddress::TextureInfoJson(ContentAddress::importedFolderName, name))));
     EXPECT_TRUE(Tintora1::ImportedPictureNames().empty());
+
+    // A file that is no image says so on the page, and no tile comes.
+    const stdfs::path notes = app().dataDir() / "notes.png";
+    std::ofstream(notes) << "not a picture at all";
+    const uint64_t failed = Tintora1::CurrentImport().failed;
+    ASSERT_TRUE(Tintora1::ImportPicture(gc(), notes.string()));
+    ASSERT_TRUE(waitFor([&] { return Tintora1::CurrentImport().failed > failed; }, 60000));
+    app().step();
+    EXPECT_EQ(panel().MyPicturesNote(), gc().GetLocalizationContent("mypictures_text_failed"));
+    EXPECT_TRUE(panel().MyPicturesProgressBar()->activeSelf());
+    EXPECT_TRUE(mine->Dict_TextureItem.empty());
 }
 
 } // namespace
