@@ -5,6 +5,7 @@
 // confirmation.
 #include "gallery/SelectionPanel.h"
 
+#include "app/PanelKit.h"
 #include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "content/ContentAddress.h"
@@ -53,11 +54,10 @@ plat::Text* label(plat::GameObject* parent, const char* name, int fontSize, plat
     return text;
 }
 
-plat::Button* button(plat::GameObject* object, std::function<void()> onClick) {
+plat::Button& button(plat::GameObject* object) {
     auto* b = object->addComponent<plat::Button>();
     b->setTargetGraphic(object->getComponent<plat::UiImage>());
-    b->addListener(std::move(onClick));
-    return b;
+    return *b;
 }
 
 constexpr int noteFrames = 180;                        // three seconds at 60 frames a second
@@ -134,16 +134,12 @@ void SelectionPanel::BuildMyPicturesControls() {
     plat::RectTransform* content = page ? page->content() : nullptr;
     if (!page || !content)
         return;
-    const plat::Ref<SelectionPanel> self(this);
     // The add button and the progress bar stay put at the page's foot while the tiles scroll.
     if (!myPictures_Add.get()) {
         plat::GameObject* add =
             box(&page->gameObject(), "btn_MyPicturesAdd", {0.5f, 0}, {0, 140}, {640, 130}, accent);
         label(add, "text_MyPicturesAdd", 44, white)->setText(Localised("mypictures_text_add"));
-        button(add, [self] {
-            if (SelectionPanel* panel = self.get())
-                panel->MyPicturesAddClick();
-        });
+        BindClick(button(add), *this, &SelectionPanel::MyPicturesAddClick);
         myPictures_Add = plat::Ref<plat::GameObject>(add);
 
         plat::GameObject* bar = box(&page->gameObject(), "panel_MyPicturesProgress", {0.5f, 0}, {0, 300},
@@ -193,10 +189,7 @@ void SelectionPanel::BuildMyPicturesControls() {
         plat::GameObject* del = box(&content->gameObject(), "btn_MyPicturesDelete", {0, 1}, {x, y}, {84, 84},
                                     {0.85f, 0.33f, 0.31f, 1});
         label(del, "text_MyPicturesDelete", 48, white)->setText("×");
-        button(del, [self, name] {
-            if (SelectionPanel* panel = self.get())
-                panel->MyPicturesDeleteClick(name);
-        });
+        BindClick(button(del), *this, [name](SelectionPanel& panel) { panel.MyPicturesDeleteClick(name); });
         myPictures_Delete.emplace_back(name, plat::Ref<plat::GameObject>(del));
     }
     // The page scrolls past the add button's band.
@@ -240,21 +233,14 @@ void SelectionPanel::MyPicturesDeleteClick(const std::string& name) {
         plat::Text* question = label(dialog, "text_Question", 46, {0.2f, 0.2f, 0.2f, 1});
         question->gameObject().transform().setAnchorMin({0, 0.4f});
         question->setText(Localised("mypictures_text_deletequestion"));
-        const plat::Ref<SelectionPanel> self(this);
         plat::GameObject* yes =
             box(dialog, "btn_Delete", {0.5f, 0}, {190, 100}, {340, 120}, {0.85f, 0.33f, 0.31f, 1});
         label(yes, "text_Delete", 44, white)->setText(Localised("mypictures_text_delete"));
-        button(yes, [self] {
-            if (SelectionPanel* panel = self.get())
-                panel->MyPicturesDeleteConfirm();
-        });
+        BindClick(button(yes), *this, &SelectionPanel::MyPicturesDeleteConfirm);
         plat::GameObject* no =
             box(dialog, "btn_Cancel", {0.5f, 0}, {-190, 100}, {340, 120}, {0.75f, 0.75f, 0.75f, 1});
         label(no, "text_Cancel", 44, white)->setText(Localised("mypictures_text_cancel"));
-        button(no, [self] {
-            if (SelectionPanel* panel = self.get())
-                panel->MyPicturesDeleteCancel();
-        });
+        BindClick(button(no), *this, &SelectionPanel::MyPicturesDeleteCancel);
         myPictures_Confirm = plat::Ref<plat::GameObject>(confirm);
     }
     confirm->setActive(true);
