@@ -1,5 +1,6 @@
 #include "content/ContentAddress.h"
 #include "content/ObjectsFullName.h"
+#include "platform/fs.h"
 #include "platform/log.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +198,20 @@ TEST(ObjectsFullNameTable, FixedEntriesAndPathPatterns) {
               "/data/Historical/Json/");
     EXPECT_EQ(ObjectsFullName::FillResourcePath(ObjectsFullName::formatPath_LocalImageCompleteJson, "A", "p"),
               "Album/A/Recolor/p");
+}
+
+// An imported picture's finished image is the file its import wrote, never a server's; only
+// names an import gives become paths.
+TEST(ImportedPictures, TheFinishedImageIsTheLocalFileAndOtherNamesAreRefused) {
+    EXPECT_EQ(ContentAddress::CompleteTexture("MyPictures", "my_photo_ab12cd34"),
+              "file://" + plat::fs::dataRoot() +
+                  "/MyPictures/my_photo_ab12cd34/my_photo_ab12cd34.finished.png");
+    for (const char* name : {"../prefs", "my_../../x", "photo", "my_a/b",
+                             "my_"
+                             "0123456789012345678901234567890123456789"})
+        EXPECT_EQ(ContentAddress::CompleteTexture("MyPictures", name), "") << name;
+    EXPECT_TRUE(ContentAddress::IsImportedPictureName("my_Cat2_0f0f0f0f"));
+    EXPECT_EQ(ContentAddress::ImportedPictureFile("my_a", ".svg"), "MyPictures/my_a/my_a.svg");
 }
 
 } // namespace
