@@ -1,6 +1,7 @@
 // The albums the game ships with, as the build wrote them into the resources: the gallery's
-// fixed albums in place, enough pages for every special entry and album-jump target, and
-// enough pictures of both kinds.
+// fixed albums in place, the special entries and album jumps landing on the albums their
+// labels name, and enough pictures of both kinds.
+#include "gallery/special.h"
 #include "platform/json.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 
 namespace {
@@ -52,6 +54,44 @@ TEST(ShippedCatalogue, HasTheAlbumsAndPicturesTheGalleryNeeds) {
     // The k-th of them (from 0) jumps to page k + 2, which must exist.
     EXPECT_LT(notNew + 1, albums.size());
     EXPECT_LE(notNew, 8u);
+}
+
+std::string readText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The one label a sprite source writes.
+std::string spriteLabel(const std::string& source) {
+    const std::string svg = readText(std::filesystem::path(TINTORA_ART_DIR) / "ui/gallery/ImageRes" / source);
+    std::smatch m;
+    return std::regex_search(svg, m, std::regex("<text[^>]*>([^<]*)</text>")) ? m[1].str() : "";
+}
+
+TEST(ShippedCatalogue, SpecialEntriesAndAlbumJumpsLandOnTheAlbumsTheirLabelsName) {
+    const char* root = std::getenv("TINTORA_RESOURCES");
+    ASSERT_TRUE(root);
+    nlohmann::json config;
+    ASSERT_TRUE(readJson(std::filesystem::path(root) / "Album/album_config.json", config));
+    const nlohmann::json& albums = config["AlbumCategory"];
+    for (size_t i = 0; i < Tintora1::special::targetPages.size(); ++i) {
+        const size_t page = size_t(Tintora1::special::targetPages[i]);
+        ASSERT_LT(page, albums.size());
+        EXPECT_EQ(albums[page]["name"].get<std::string>(),
+                  spriteLabel("specialname_" + std::to_string(i) + ".svg"))
+            << "special entry " << i;
+    }
+    // A recommended picture that is not new jumps with label sort_k to page k + 2.
+    for (size_t k = 0;
+         std::filesystem::exists(std::filesystem::path(TINTORA_ART_DIR) / "ui/gallery/ImageRes" /
+                                 ("sort_" + std::to_string(k) + ".svg"));
+         ++k) {
+        ASSERT_LT(k + 2, albums.size());
+        EXPECT_EQ(albums[k + 2]["name"].get<std::string>(), spriteLabel("sort_" + std::to_string(k) + ".svg"))
+            << "album-jump label " << k;
+    }
 }
 
 } // namespace
