@@ -1,11 +1,16 @@
-// The albums the game ships with, as the build wrote them into the resources: the gallery's
-// fixed albums in place, the special entries and album jumps landing on the albums their
-// labels name, and enough pictures of both kinds.
+// The albums the game ships with, as the build wrote them into the resources and the served
+// pack: the gallery's fixed albums in place, the special entries and album jumps landing on
+// the albums their labels name, and a library worth opening: enough pictures of both kinds
+// in enough albums, half of them drawn by hand, from quick ones to long evenings.
 #include "gallery/special.h"
+#include "model/TextureInfo.h"
+#include "model/TextureInfoReader.h"
+#include "platform/codec.h"
 #include "platform/json.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -92,6 +97,63 @@ TEST(ShippedCatalogue, SpecialEntriesAndAlbumJumpsLandOnTheAlbumsTheirLabelsName
         EXPECT_EQ(albums[k + 2]["name"].get<std::string>(), spriteLabel("sort_" + std::to_string(k) + ".svg"))
             << "album-jump label " << k;
     }
+}
+
+// Regions of every picture the test server lists, read from its texture-info archive.
+TEST(ShippedCatalogue, IsALibraryWorthOpening) {
+    const std::filesystem::path merged = std::filesystem::path(TINTORA_BUILT_PACK) / "merged";
+    nlohmann::json config;
+    ASSERT_TRUE(readJson(merged / "Testing/album_config.json", config));
+    size_t albums = 0;
+    std::vector<size_t> regions;
+    for (const nlohmann::json& a : config["AlbumCategory"]) {
+        const std::string folder = a["folder"].get<std::string>();
+        if (a["name"] == "精选" || a["name"] == "推荐")
+            continue; // their pictures belong to other albums
+        nlohmann::json list;
+        ASSERT_TRUE(readJson(merged / "Testing" / folder / "images.json", list)) << folder;
+        albums += !list["TextureItems"].empty();
+        for (const nlohmann::json& e : list["TextureItems"]) {
+            const std::string name = e["name"].get<std::string>();
+            const std::string zip = readText(merged / "Testing" / folder / "Json" / (name + ".zip"));
+            const plat::ZipEntry entry =
+                plat::readFirstZipEntry({reinterpret_cast<const uint8_t*>(zip.data()), zip.size()});
+            ASSERT_EQ(entry.status, plat::ZipStatus::Ok) << folder << "/" << name;
+            const std::string document(entry.bytes.begin(), entry.bytes.end());
+            std::string error;
+            size_t parts = 0;
+            if (e.value("isPureVector", false)) {
+                nlohmann::json array;
+                ASSERT_TRUE(plat::parseJson(document, array, error))
+                    << folder << "/" << name << ": " << error;
+                parts = array.size();
+            } else {
+                Tintora1::TextureInfo info;
+                ASSERT_TRUE(Tintora1::ReadRasterTextureInfo(document, info, error))
+                    << folder << "/" << name << ": " << error;
+                parts = info.PartsList.size();
+            }
+            regions.push_back(parts);
+        }
+    }
+    EXPECT_GE(regions.size(), 120u);
+    EXPECT_GE(albums, 14u) << "albums with pictures";
+    // A quarter quick to finish, a quarter for a long evening.
+    const size_t quick =
+        size_t(std::count_if(regions.begin(), regions.end(), [](size_t r) { return r < 60; }));
+    const size_t long_ =
+        size_t(std::count_if(regions.begin(), regions.end(), [](size_t r) { return r > 150; }));
+    EXPECT_GE(4 * quick, regions.size()) << quick << " of " << regions.size() << " under 60 regions";
+    EXPECT_GE(4 * long_, regions.size()) << long_ << " of " << regions.size() << " over 150 regions";
+
+    // Hand-drawn artwork (SVG files, not generators or photos) of real subjects.
+    nlohmann::json art;
+    ASSERT_TRUE(readJson(std::filesystem::path(TINTORA_ART_DIR) / "albums.json", art));
+    size_t drawn = 0;
+    for (const nlohmann::json& a : art["albums"])
+        for (const nlohmann::json& p : a.value("pictures", nlohmann::json::array()))
+            drawn += p.contains("svg");
+    EXPECT_GE(drawn, 60u);
 }
 
 } // namespace
