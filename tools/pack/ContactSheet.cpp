@@ -363,6 +363,14 @@ bool makeContactSheet(const fs::path& pack, const SheetOptions& options, SheetRe
         height += HeaderHeight + int((album.pictures.size() + options.columns - 1) / options.columns) * cellH;
     height += Margin;
     const int width = 2 * Margin + options.columns * cellW - Gap;
+    // PNG writers and viewers take no more than this on a side.
+    constexpr int MaxSide = 8192;
+    if (width > MaxSide || height > MaxSide) {
+        error = "the sheet would be " + std::to_string(width) + " x " + std::to_string(height) +
+                " pixels, more than " + std::to_string(MaxSide) +
+                " on a side: give other --columns or a smaller --tile";
+        return false;
+    }
     Surface sheet(cairo_image_surface_create(CAIRO_FORMAT_RGB24, width, height), cairo_surface_destroy);
     Context cr(cairo_create(sheet.get()), cairo_destroy);
     if (cairo_status(cr.get()) != CAIRO_STATUS_SUCCESS) {

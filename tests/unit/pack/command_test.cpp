@@ -350,6 +350,17 @@ TEST_F(BuiltPack, SheetShowsEveryFinishedPictureTheSameWayEachTime) {
     EXPECT_EQ(readText(again), readText(sheet));
 }
 
+TEST_F(BuiltPack, SheetTooLargeForAPngSaysWhatToChange) {
+    const fs::path sheet = dir_ / "sheet.png";
+    const CommandRun r = run({"sheet", (dir_ / "pack").string(), "--out", sheet.string(), "--columns", "20",
+                              "--tile", "1024", "--deepest"});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("more than 8192 on a side: give other --columns or a smaller --tile"),
+              std::string::npos)
+        << r.err;
+    EXPECT_FALSE(fs::exists(sheet));
+}
+
 TEST_F(BuiltPack, SheetMarksAnUnreadablePictureAndFails) {
     fs::remove(merged() / "Testing/Album1/Json/quilt_raster.zip");
     const fs::path sheet = dir_ / "sheet.png";
@@ -378,6 +389,9 @@ TEST_F(TempDir, SheetOfNoPackWritesNothing) {
         {{"sheet", (dir_ / "empty").string(), "--out", out}, 1, "no readable catalogue"},
         {{"sheet", (dir_ / "empty").string()}, 2, "--out is required"},
         {{"sheet", (dir_ / "empty").string(), "--out", out, "--columns", "x"}, 2, "whole numbers"},
+        {{"sheet", (dir_ / "empty").string(), "--out", out, "--columns", "0"},
+         1,
+         "columns must lie in 1..20"},
     };
     for (const Case& c : cases) {
         const CommandRun r = run(c.args);
