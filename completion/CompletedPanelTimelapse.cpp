@@ -4,6 +4,7 @@
 // is not waited for), one per app frame so that the screen stays live and the back key
 // can stop it. The file is written in one atomic step at the end: a cancelled or failed
 // encoding leaves nothing behind.
+#include <exception>
 #include <optional>
 
 #include "app/services/GlobalControl.h"
@@ -79,10 +80,14 @@ plat::Routine CompletedPanel::SaveTimelapseRoutine() {
     const bool android = plat::androidBridge().available();
     if (ok) {
         // The desktop keeps it beside the saved pictures; Android shares a fixed file.
-        fullPath =
-            plat::fs::dataRoot() + "/" +
-            (android ? std::string(TimelapseShareFileName) : DateFileName(plat::DateTime::now()) + ".webp");
-        ok = plat::fs::writeFile(fullPath, webp, error);
+        try {
+            fullPath = android ? plat::fs::dataRoot() + "/" + TimelapseShareFileName
+                               : DesktopFolder() + "/" + DateFileName(plat::DateTime::now()) + ".webp";
+            ok = plat::fs::writeFile(fullPath, webp, error);
+        } catch (const std::exception& e) {
+            error = e.what();
+            ok = false;
+        }
     }
     if (ok && android) {
         try {

@@ -145,6 +145,39 @@ private:
     Tintora1::GlobalControl* gc_ = nullptr;
 };
 
+// Points the desktop's pictures folder into a test's own folder while it lives: HOME (where
+// ~/Pictures is the answer when nothing names another) and XDG_CONFIG_HOME, whose
+// user-dirs.dirs xdg-user-dir reads. With `named`, that file names it as the pictures folder.
+class TestPicturesFolder {
+public:
+    explicit TestPicturesFolder(const stdfs::path& home, const stdfs::path& named = {}) : home_(home) {
+        for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
+            if (const char* v = std::getenv(name))
+                saved_.emplace_back(name, v);
+        stdfs::create_directories(home_ / ".config");
+        if (!named.empty())
+            std::ofstream(home_ / ".config/user-dirs.dirs")
+                << "XDG_PICTURES_DIR=\"" << named.string() << "\"\n";
+        setenv("HOME", home_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
+        pictures_ = (named.empty() ? home_ / "Pictures" : named) / CompletedPanel::DesktopAlbum;
+    }
+    ~TestPicturesFolder() {
+        unsetenv("HOME");
+        unsetenv("XDG_CONFIG_HOME");
+        for (auto& [name, value] : saved_)
+            setenv(name.c_str(), value.c_str(), 1);
+    }
+    TestPicturesFolder(const TestPicturesFolder&) = delete;
+    TestPicturesFolder& operator=(const TestPicturesFolder&) = delete;
+    // Where the desktop saves pictures: the pictures folder's album.
+    const stdfs::path& album() const { return pictures_; }
+
+private:
+    stdfs::path home_, pictures_;
+    std::vector<std::pair<std::string, std::string>> saved_;
+};
+
 // Three raster regions side by side, 1024 x 1024 pixels: ids 1, 2, 3.
 inline std::shared_ptr<TextureInfo> threeRegionRaster(const std::string& name = "done_raster") {
     gametest::RasterPicture pic(name);

@@ -34,22 +34,13 @@ protected:
     // xdg-user-dir finds no configuration and ~/Pictures is the answer.
     void SetUp() override {
         CompletedScreenTest::SetUp();
-        for (const char* name : {"HOME", "XDG_CONFIG_HOME"})
-            if (const char* v = std::getenv(name))
-                saved_.emplace_back(name, v);
-        home_ = app().dataDir() / "home";
-        stdfs::create_directories(home_);
-        setenv("HOME", home_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (home_ / ".config").c_str(), 1);
+        folder_ = std::make_unique<TestPicturesFolder>(app().dataDir() / "home");
     }
     void TearDown() override {
-        unsetenv("HOME");
-        unsetenv("XDG_CONFIG_HOME");
-        for (auto& [name, value] : saved_)
-            setenv(name.c_str(), value.c_str(), 1);
+        folder_.reset();
         CompletedScreenTest::TearDown();
     }
-    stdfs::path pictures() const { return home_ / "Pictures" / CompletedPanel::DesktopAlbum; }
+    stdfs::path pictures() const { return folder_->album(); }
     std::vector<std::string> pngsInPictures() const {
         std::vector<std::string> out;
         std::error_code ec;
@@ -60,8 +51,7 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-    stdfs::path home_;
-    std::vector<std::pair<std::string, std::string>> saved_;
+    std::unique_ptr<TestPicturesFolder> folder_;
 
     CompletedPanel* openFinished() {
         auto info = threeRegionRaster("done_share");

@@ -84,22 +84,36 @@ TEST(TimelapsePlan, AnyNumberOfRegionsFitsSixSecondsEndingOnAOneSecondHold) {
 
 class TimelapseTest : public CompletedScreenTest {
 protected:
-    std::vector<std::string> webpsInData() {
+    // The desktop writes beside the saved pictures: into the album of a pictures folder
+    // that the test's own user-dirs.dirs names.
+    void SetUp() override {
+        CompletedScreenTest::SetUp();
+        folder_ =
+            std::make_unique<TestPicturesFolder>(app().dataDir() / "home", app().dataDir() / "xdg-pictures");
+    }
+    void TearDown() override {
+        folder_.reset();
+        CompletedScreenTest::TearDown();
+    }
+    const stdfs::path& album() const { return folder_->album(); }
+    static std::vector<std::string> webpsIn(const stdfs::path& folder) {
         std::vector<std::string> out;
-        for (const std::string& n : filesIn(app().dataDir()))
+        for (const std::string& n : filesIn(folder))
             if (n.ends_with(".webp"))
                 out.push_back(n);
         return out;
     }
-    // Every file in the data directory that a write left half-done.
-    std::vector<std::string> temporariesInData() {
+    std::vector<std::string> webpsInData() { return webpsIn(app().dataDir()); }
+    // Every file in a folder that a write left half-done.
+    static std::vector<std::string> temporariesIn(const stdfs::path& folder) {
         std::vector<std::string> out;
         std::error_code ec;
-        for (const auto& e : stdfs::directory_iterator(app().dataDir(), ec))
+        for (const auto& e : stdfs::directory_iterator(folder, ec))
             if (plat::fs::isTemporaryName(e.path().filename().string()))
                 out.push_back(e.path().filename().string());
         return out;
     }
+    std::unique_ptr<TestPicturesFolder> folder_;
     DecodedWebp readWebp(const stdfs::path& path) {
         std::vector<uint8_t> bytes;
         std::string error;
@@ -143,11 +157,12 @@ TEST_F(TimelapseTest, RasterTimelapseIsSavedDatedAndEndsOnTheFinishedPicture) {
     ASSERT_TRUE(finishEncoding(*panel, "completedpanel_text_message_timelapsesaved"));
     EXPECT_FALSE(panel->panel_TimelapseProgress->activeSelf());
 
-    const std::vector<std::string> files = webpsInData();
-    ASSERT_EQ(files.size(), 1u);
-    EXPECT_TRUE(files[0].ends_with(".webp"));
+    EXPECT_TRUE(webpsInData().empty()) << "nothing in the private data directory";
+    const std::vector<std::string> files = webpsIn(album());
+    ASSERT_EQ(files.size(), 1u) << "beside the saved pictures, in " << album();
     EXPECT_EQ(files[0].find('_'), 8u) << "named by the date as saved pictures are: " << files[0];
-    const DecodedWebp d = readWebp(app().dataDir() / files[0]);
+    EXPECT_TRUE(app().log().contains(plat::LogLevel::Info, (album() / files[0]).string()));
+    const DecodedWebp d = readWebp(album() / files[0]);
     EXPECT_EQ(d.width, Timelapse::Size);
     EXPECT_EQ(d.height, Timelapse::Size);
     // The blank drawing, then one region a frame.
@@ -183,9 +198,9 @@ TEST_F(TimelapseTest, TwoHundredRegionsStillFitTheFrameBudget) {
     ASSERT_TRUE(panel);
     panel->SaveTimelapse();
     ASSERT_TRUE(finishEncoding(*panel, "completedpanel_text_message_timelapsesaved"));
-    const std::vector<std::string> files = webpsInData();
+    const std::vector<std::string> files = webpsIn(album());
     ASSERT_EQ(files.size(), 1u);
-    const DecodedWebp d = readWebp(app().dataDir() / files[0]);
+    const DecodedWebp d = readWebp(album() / files[0]);
     EXPECT_EQ(d.width, Timelapse::Size);
     EXPECT_LE(d.frames.size(), static_cast<size_t>(Timelapse::MaxPaintFrames) + 1);
     EXPECT_GE(d.frames.size(), 40u) << "four regions a frame: 50 painting frames and the blank one";
@@ -211,7 +226,9 @@ TEST_F(TimelapseTest, BackKeyCancelsTheEncodingStaysOnTheScreenAndLeavesNoFile) 
     EXPECT_EQ(message(*panel), "");
     app().step(120);
     EXPECT_TRUE(webpsInData().empty());
-    EXPECT_TRUE(temporariesInData().empty());
+    EXPECT_TRUE(webpsIn(album()).empty());
+    EXPECT_TRUE(temporariesIn(app().dataDir()).empty());
+    EXPECT_TRUE(temporariesIn(album()).empty());
     EXPECT_TRUE(app().log().contains(plat::LogLevel::Info, "timelapse cancelled"));
 
     // With nothing encoding, back leaves the screen as before.
@@ -231,9 +248,9 @@ TEST_F(TimelapseTest, PureVectorTimelapsePaintsTheShapes) {
     ASSERT_TRUE(finishReplay(*panel));
     panel->SaveTimelapse();
     ASSERT_TRUE(finishEncoding(*panel, "completedpanel_text_message_timelapsesaved"));
-    const std::vector<std::string> files = webpsInData();
+    const std::vector<std::string> files = webpsIn(album());
     ASSERT_EQ(files.size(), 1u);
-    const DecodedWebp d = readWebp(app().dataDir() / files[0]);
+    const DecodedWebp d = readWebp(album() / files[0]);
     ASSERT_EQ(d.frames.size(), 3u);
     // SVG rows run from the top, as WebP's do: the blue square is at the bottom right.
     const plat::Color32 white{255, 255, 255, 255};
@@ -260,6 +277,7 @@ TEST_F(TimelapseTest, AndroidHandsTheTimelapseToTheShareIntent) {
     ASSERT_TRUE(finishEncoding(*panel, "completedpanel_text_message_timelapsesaved"));
     const stdfs::path file = app().dataDir() / CompletedPanel::TimelapseShareFileName;
     EXPECT_EQ(webpsInData(), std::vector<std::string>{CompletedPanel::TimelapseShareFileName});
+    EXPECT_TRUE(webpsIn(album()).empty()) << "Android shares the file from its private folder";
     EXPECT_EQ(readWebp(file).frames.size(), 4u);
     const std::vector<std::string> lines = bridge->callLines();
     auto has = [&](const std::string& part) {
