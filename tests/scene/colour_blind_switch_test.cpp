@@ -1,0 +1,129 @@
+// The gallery's colour-blind switch as a player uses it: the program started headless, a tap
+// on the switch's place on the screen, then the preference file, the switch's look, and the
+// colouring screen of the next start with the colours' names under the palette numbers.
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+const char* const switchPath = "Canvas/SelectionPanel/btn_ColorBlind";
+
+class ColourBlindSwitchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir_ = fs::temp_directory_path() / ("tintora_colour_blind_" + std::to_string(getpid()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    // One run of the program over the test's data folder: the script's lines, then a dump of
+    // the scene, which is returned parsed (null when there is none).
+    json run(const std::string& script, const std::string& args = "") {
+        const fs::path dump = dir_ / "dump.json";
+        fs::remove(dump);
+        std::ofstream(dir_ / "script.txt") << script << "dump " << dump.string() << "\n";
+        const std::string cmd = "env LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= " + std::string(TINTORA_EXE) +
+                                " --headless --window 540x960 --data-dir " + (dir_ / "data").string() + " " +
+                                args + " --script " + (dir_ / "script.txt").string() + " >/dev/null 2>>" +
+                                (dir_ / "log.txt").string();
+        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        std::ifstream in(dump);
+        json d = json::parse(in, nullptr, false);
+        return d.is_discarded() ? json() : d;
+    }
+    static const json* object(const json& dump, const std::string& path) {
+        if (!dump.contains("objects"))
+            return nullptr;
+        for (const json& o : dump["objects"])
+            if (o.value("path", std::string()) == path)
+                return &o;
+        return nullptr;
+    }
+    static json component(const json& o, const std::string& type) {
+        for (const json& c : o["components"])
+            if (c.value("type", std::string()) == type)
+                return c;
+        return json();
+    }
+    // The stored value of the switch, or "" when the preference file does not hold it.
+    std::string storedSwitch() const {
+        std::ifstream in(dir_ / "data/prefs.json");
+        json prefs = json::parse(in, nullptr, false);
+        if (prefs.is_discarded() || !prefs.contains("ColorBlindHelp"))
+            return {};
+        return prefs["ColorBlindHelp"].dump();
+    }
+    // The texts of the palette's active colour names.
+    static std::set<std::string> shownColourNames(const json& dump) {
+        std::set<std::string> names;
+        if (!dump.contains("objects"))
+            return names;
+        for (const json& o : dump["objects"]) {
+            if (o.value("name", std::string()) != "text_ColorName" || !o.value("activeInHierarchy", false))
+                continue;
+            names.insert(component(o, "Text").value("text", std::string()));
+        }
+        return names;
+    }
+
+    fs::path dir_;
+};
+
+TEST_F(ColourBlindSwitchTest, ATapOnTheSwitchStoresItChangesItsLookAndTheNextPictureNamesItsColours) {
+    // A first start: the privacy notice is agreed to, which leaves the gallery free to tap.
+    const json before =
+        run("wait 90\ntap-object Canvas/SelectionPanel/PrivacyPolicy/content/btn_yes\nwait 10\n");
+    const json* button = object(before, switchPath);
+    ASSERT_TRUE(button) << "no switch in the gallery";
+    ASSERT_TRUE(button->value("activeInHierarchy", false));
+    const json offTint = component(*button, "Image")["tint"];
+    ASSERT_TRUE(offTint.is_array());
+    EXPECT_EQ(storedSwitch(), "");
+    // Off, the colouring screen shows no names.
+    EXPECT_TRUE(shownColourNames(run("wait 90\n", "--open Album3/flowers_row")).empty());
+
+    // The switch's rectangle is in script pixels (x, y from the top-left, width, height).
+    const json rect = (*button)["rect"];
+    ASSERT_TRUE(rect.is_array() && rect.size() == 4);
+    const float x = rect[0].get<float>() + rect[2].get<float>() / 2;
+    const float y = rect[1].get<float>() + rect[3].get<float>() / 2;
+    const std::string tap = "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
+
+    const json on = run("wait 90\n" + tap + "wait 5\n");
+    button = object(on, switchPath);
+    ASSERT_TRUE(button);
+    EXPECT_NE(component(*button, "Image")["tint"], offTint) << "the switch looks on";
+    EXPECT_EQ(storedSwitch(), "1");
+
+    // The next start keeps it: the colouring screen names every palette colour.
+    const std::set<std::string> names = shownColourNames(run("wait 90\n", "--open Album3/flowers_row"));
+    EXPECT_FALSE(names.empty()) << "no colour names under the palette numbers";
+    for (const std::string& name : names) {
+        EXPECT_FALSE(name.empty());
+        EXPECT_EQ(name.find("colorname_"), std::string::npos) << "a key without its text: " << name;
+    }
+    EXPECT_TRUE(names.count("Red") || names.count("Green") || names.count("Blue") || names.count("Yellow") ||
+                names.count("Pink") || names.count("Purple") || names.count("Orange"))
+        << "English names under --lang en-US's locale";
+
+    // A second tap turns it off again and the switch looks as before.
+    const json off = run("wait 90\n" + tap + "wait 5\n");
+    button = object(off, switchPath);
+    ASSERT_TRUE(button);
+    EXPECT_EQ(component(*button, "Image")["tint"], offTint);
+    EXPECT_EQ(storedSwitch(), "0");
+}
+
+} // namespace
