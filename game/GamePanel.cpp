@@ -262,9 +262,13 @@ void GamePanel::RecyclingResources() {
     for (size_t i = 1; i < list_meshFilter.size(); ++i)
         if (plat::MeshFilter* holder = list_meshFilter[i].get())
             engine().destroy(&holder->gameObject());
-    if (meshFilter_LineDraft)
+    if (meshFilter_LineDraft) {
         meshFilter_LineDraft->mesh().clear();
+        if (auto* renderer = meshFilter_LineDraft->gameObject().getComponent<plat::MeshRenderer>())
+            renderer->setTexture(nullptr);
+    }
     list_meshFilter.assign(1, meshFilter_LineDraft);
+    vectorPattern_ = -1;
 
     if (currentTextureInfo && !pureVector) {
         std::fill(pixels_Coloring.begin(), pixels_Coloring.end(), uint8_t{0});

@@ -98,6 +98,8 @@ public:
     int32_t MissCount() const { return missCount_; }
     // Colour-blind help: the light part of a highlight pattern (the dark part is PromptColor).
     static constexpr plat::Color32 PatternGapColor{200, 200, 200, 255};
+    // Texels of white beside the pure-vector pattern texture's board (see PatternGroup).
+    static constexpr int32_t PatternWhiteColumns = 2;
     static constexpr float MissPulseScale = 1.5f;
     static constexpr double MissPulseSeconds = 0.12;
     static constexpr double MissFlashSeconds = 0.3;
@@ -246,6 +248,13 @@ private:
     void RefillAllGroups();
     void UploadColoring(std::optional<plat::PixelRect> changed = std::nullopt);
     void UploadPrompt();
+    // Colour-blind help on pure-vector pictures: a mesh shape takes one colour, so the
+    // highlighted shapes take the pattern from a texture over the board instead (board
+    // pixels, plus a white column that every other shape samples, leaving its colour as it
+    // is). PreparePatternTexture draws the pattern (-1: none); PatternGroup gives a group's
+    // mesh its texture coordinates.
+    void PreparePatternTexture(int pattern);
+    void PatternGroup(size_t group, plat::MeshFilter& holder);
     // The line drawing with the second line-art image's alpha folded in, so one image draws
     // what both showed; null when their tints do not allow it.
     std::shared_ptr<plat::Texture> FoldLineArt(const plat::Texture& lineDraft) const;
@@ -259,6 +268,8 @@ private:
 
     std::shared_ptr<plat::Texture> coloringTexture_;
     std::shared_ptr<plat::Texture> promptTexture_;
+    std::shared_ptr<plat::Texture> patternTexture_; // pure-vector highlight pattern
+    int vectorPattern_ = -1;                        // the pattern it holds; -1 none
     // Paints a fill's spans (in the selected colour, already in pixels_Coloring) onto the
     // colouring texture and marks their rectangle for upload.
     void PaintColoringTexture(std::span<const PixelSpan> spans, plat::PixelRect touched);

@@ -7,6 +7,7 @@
 #include "app/ColorBlindHelp.h"
 #include "game/GamePanel.h"
 #include "model/TextureInfo.h"
+#include "platform/svg.h"
 
 namespace Tintora1 {
 
@@ -38,6 +39,10 @@ void GamePanel::SelectColor(int32_t colorId, plat::Color32 color, plat::GameObje
         btnColorObject->transform().setLocalScale({SelectedBtnScale, SelectedBtnScale});
 
     const bool pureVector = IsPureVector();
+    // Colour-blind help marks each number with a pattern of its own instead of flat grey.
+    const int pattern = IsColorBlindHelpOn() ? PatternFor(colorId) : -1;
+    if (pureVector)
+        PreparePatternTexture(pattern);
     std::vector<size_t> cleared, marked;
     if (pureVector) {
         for (auto& [number, parts] : dict_DigitalPart) {
@@ -57,8 +62,6 @@ void GamePanel::SelectColor(int32_t colorId, plat::Color32 color, plat::GameObje
     }
 
     remainPartCount = 0;
-    // Colour-blind help marks each number with a pattern of its own instead of flat grey.
-    const int pattern = IsColorBlindHelpOn() ? PatternFor(colorId) : -1;
     auto list = dict_DigitalPart.find(colorId);
     if (list != dict_DigitalPart.end()) {
         const TextureInfo& info = *currentTextureInfo;
@@ -140,8 +143,78 @@ void GamePanel::RefillGroup(size_t group) {
     const auto& groups = *currentTextureInfo->List_PureVectorGeometrys;
     if (group >= groups.size() || group >= list_meshFilter.size())
         return;
-    if (plat::MeshFilter* holder = list_meshFilter[group].get())
+    if (plat::MeshFilter* holder = list_meshFilter[group].get()) {
         plat::fillSvgMesh(holder->mesh(), groups[group], 1);
+        PatternGroup(group, *holder);
+    }
+}
+
+void GamePanel::PreparePatternTexture(int pattern) {
+    if (pattern == vectorPattern_)
+        return;
+    vectorPattern_ = pattern;
+    if (pattern < 0)
+        return;
+    constexpr int width = BoardSize + PatternWhiteColumns;
+    if (!patternTexture_) {
+        patternTexture_ = std::make_shared<plat::Texture>(width, BoardSize, plat::TextureFormat::RGB24);
+        // Sharp pattern edges at every zoom, as the raster highlight's board pixels have.
+        patternTexture_->setBilinear(false);
+    }
+    std::span<uint8_t> px = patternTexture_->data();
+    for (int32_t y = 0; y < BoardSize; ++y)
+        for (int32_t x = 0; x < width; ++x) {
+            const plat::Color32 c = x >= BoardSize
+                                        ? plat::Color32{255, 255, 255, 255}
+                                        : (PatternAt(pattern, x, y) ? PromptColor : PatternGapColor);
+            uint8_t* p = &px[(static_cast<size_t>(x) + static_cast<size_t>(y) * width) * 3];
+            p[0] = c.r;
+            p[1] = c.g;
+            p[2] = c.b;
+        }
+    patternTexture_->apply();
+}
+
+void GamePanel::PatternGroup(size_t group, plat::MeshFilter& holder) {
+    plat::Mesh& mesh = holder.mesh();
+    plat::MeshRenderer* renderer = holder.gameObject().getComponent<plat::MeshRenderer>();
+    if (vectorPattern_ < 0 || !patternTexture_ || !renderer) {
+        mesh.uvs.clear();
+        if (renderer)
+            renderer->setTexture(nullptr);
+        return;
+    }
+    // The selected colour's shapes in this group that still show the highlight: a fill
+    // repaints its shape before the part is marked coloured.
+    std::vector<const plat::SvgGeometry*> patterned;
+    if (auto list = dict_DigitalPart.find(selectedColorId); list != dict_DigitalPart.end())
+        for (const Part* part : list->second)
+            if (part->Geom && groupOf(*part) == group && plat::toColor32(part->Geom->color) == PromptColor)
+                patterned.push_back(part->Geom.get());
+
+    const auto& geometries = (*currentTextureInfo->List_PureVectorGeometrys)[group];
+    const float width = static_cast<float>(patternTexture_->width());
+    // Texel centres: the white column, and the board pixel under a vertex. Shapes lie in
+    // board pixels from the top-left (the holder flips them); the texture's v runs upwards.
+    const plat::Vec2f white{(static_cast<float>(BoardSize) + 0.5f) / width, 0.5f};
+    mesh.uvs.resize(mesh.positions.size());
+    size_t v = 0;
+    for (const plat::SvgGeometryPtr& g : geometries) {
+        if (!g)
+            continue;
+        const bool marked = std::find(patterned.begin(), patterned.end(), g.get()) != patterned.end();
+        for (size_t k = 0; k < g->vertices.size() && v < mesh.positions.size(); ++k, ++v) {
+            if (!marked) {
+                mesh.uvs[v] = white;
+                continue;
+            }
+            const plat::Vec2f p = mesh.positions[v];
+            mesh.uvs[v] = {p.x / width,
+                           (static_cast<float>(BoardSize) - p.y) / static_cast<float>(BoardSize)};
+            mesh.colors[v] = {255, 255, 255, 255};
+        }
+    }
+    renderer->setTexture(patternTexture_);
 }
 
 void GamePanel::RefillAllGroups() {

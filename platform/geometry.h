@@ -178,10 +178,14 @@ struct Mesh {
     std::vector<Vec2f> positions;
     std::vector<Color32> colors;   // one per position
     std::vector<uint32_t> indices; // three per triangle
+    // Texture coordinates (v from the bottom), used by a renderer with a texture when there
+    // is one per position; otherwise the mesh is drawn in its vertex colours alone.
+    std::vector<Vec2f> uvs;
     void clear() {
         positions.clear();
         colors.clear();
         indices.clear();
+        uvs.clear();
     }
 };
 

@@ -25,15 +25,16 @@ void MeshRenderer::draw(UiDrawContext& ctx) {
     if (own.a == 0)
         return;
     Affine2 m = transform().worldMatrix();
+    Texture* texture = texture_ && mesh.uvs.size() == n ? texture_.get() : nullptr;
     vertices_.resize(n);
     for (size_t i = 0; i < n; ++i) {
         Color32 vc = i < mesh.colors.size() ? mesh.colors[i] : Color32{255, 255, 255, 255};
         Color32 c{static_cast<uint8_t>(vc.r * own.r / 255), static_cast<uint8_t>(vc.g * own.g / 255),
                   static_cast<uint8_t>(vc.b * own.b / 255), static_cast<uint8_t>(vc.a * own.a / 255)};
-        vertices_[i] = {m.apply(mesh.positions[i]), c, {}};
+        vertices_[i] = {m.apply(mesh.positions[i]), c, texture ? mesh.uvs[i] : Vec2f{}};
     }
     indices_.assign(mesh.indices.begin(), mesh.indices.end() - mesh.indices.size() % 3);
-    ctx.renderer.drawTriangles(vertices_, indices_, nullptr);
+    ctx.renderer.drawTriangles(vertices_, indices_, texture);
 }
 
 } // namespace plat

@@ -1,7 +1,8 @@
 // mesh_renderer.h — MeshFilter (holds a Mesh) and MeshRenderer (draws it).
 //
 // The mesh's positions are in the object's local units and are drawn under its world
-// matrix, vertex colours × the renderer's colour × canvas-group alpha. Any winding.
+// matrix, vertex colours × the renderer's colour × canvas-group alpha. Any winding. With a
+// texture and a texture coordinate per vertex, the colours are multiplied by the texture.
 #pragma once
 
 #include "platform/render/ui_graphic.h"
@@ -23,7 +24,11 @@ public:
     MeshRenderer() { setRaycastTarget(false); }
     void draw(UiDrawContext& ctx) override;
     // A mesh whose index list is out of range logs one warning and is not drawn.
+    void setTexture(std::shared_ptr<Texture> texture) { texture_ = std::move(texture); }
+    const std::shared_ptr<Texture>& texture() const { return texture_; }
+
 private:
+    std::shared_ptr<Texture> texture_;
     std::vector<Vertex> vertices_;
     std::vector<int> indices_;
     bool warned_ = false;

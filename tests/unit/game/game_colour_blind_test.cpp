@@ -86,6 +86,89 @@ TEST_F(ColourBlindTest, TheSwitchSurvivesARestartAndPatternsTheHighlight) {
     Tintora1::SetAppPrefs(&prefs());
 }
 
+// The board on the screen over a box of board pixels (rows upwards), compared with a
+// pattern: dark (PromptColor), light (PatternGapColor) or anything else. Only pixels inside
+// a pattern's stroke or gap are read, so that the screen's scale (about one screen pixel
+// a board pixel) cannot move an edge onto a probe.
+struct PatternReading {
+    int matching = 0, differing = 0, other = 0;
+};
+
+class ColourBlindVectorTest : public GameScreenTest {
+protected:
+    PatternReading readPattern(const GamePanel& panel, int pattern, int x0, int y0, int side) {
+        PatternReading r;
+        for (int y = y0; y < y0 + side; y += 3)
+            for (int x = x0; x < x0 + side; x += 3) {
+                const bool dark = Tintora1::PatternAt(pattern, x, y);
+                // The four neighbours at one pixel: diagonal strokes are only four wide.
+                const bool inside = Tintora1::PatternAt(pattern, x - 1, y) == dark &&
+                                    Tintora1::PatternAt(pattern, x + 1, y) == dark &&
+                                    Tintora1::PatternAt(pattern, x, y - 1) == dark &&
+                                    Tintora1::PatternAt(pattern, x, y + 1) == dark;
+                if (!inside)
+                    continue;
+                const plat::Color32 c = app().pixel(screenOf(panel, x, y));
+                if (tintora::test::near(c, dark ? GamePanel::PromptColor : GamePanel::PatternGapColor))
+                    ++r.matching;
+                else if (tintora::test::near(c, dark ? GamePanel::PatternGapColor : GamePanel::PromptColor))
+                    ++r.differing;
+                else
+                    ++r.other;
+            }
+        return r;
+    }
+};
+
+TEST_F(ColourBlindVectorTest, PureVectorHighlightsTakeTheSelectedNumbersPatternInTheirDrawingOrder) {
+    constexpr plat::Color32 paper{255, 255, 255, 255};
+    PureVectorPicture pic;
+    // Number 1: a large square, partly covered by a later square of number 2, and a second
+    // square apart. SVG rows run downwards; board rows upwards (board y = 1023 - SVG y). The
+    // probes keep clear of the numbers at the shapes' centres.
+    pic.rects.push_back({100, 100, 400, 400, plat::Color32{10, 20, 30, 255}, red});
+    pic.rects.push_back({300, 300, 300, 300, plat::Color32{11, 20, 30, 255}, blue});
+    pic.rects.push_back({650, 650, 250, 250, plat::Color32{12, 20, 30, 255}, red});
+    Tintora1::SetColorBlindHelp(true);
+    GamePanel* panel = open(pic.build("colour_blind_vector"));
+    ASSERT_TRUE(panel && panel->IsBoardReady());
+    ASSERT_EQ(panel->selectedColorId, 1);
+    app().step();
+
+    const int first = Tintora1::PatternFor(1), second = Tintora1::PatternFor(2);
+    // Number 1's shapes: its pattern, not flat grey (the box lies in the uncovered corner).
+    for (auto [x, y] : {std::pair{110, 733}, std::pair{660, 290}}) {
+        const PatternReading r = readPattern(*panel, first, x, y, 70);
+        EXPECT_GT(r.matching, 20) << x << "," << y;
+        EXPECT_EQ(r.differing + r.other, 0) << x << "," << y;
+    }
+    // The later square of number 2 stays on top, unmarked; so does the space between shapes.
+    EXPECT_TRUE(tintora::test::near(app().pixel(screenOf(*panel, 350, 690)), paper))
+        << tintora::test::describe(app().pixel(screenOf(*panel, 350, 690)));
+    EXPECT_TRUE(tintora::test::near(app().pixel(screenOf(*panel, 560, 200)), paper));
+    EXPECT_TRUE(tintora::test::near(app().pixel(screenOf(*panel, 50, 50)), paper));
+
+    // Another number: its own pattern on its shape, number 1's shapes are plain again.
+    panel->SelectColor(2, blue, panel->dict_colorBtn.at(2).btnColorObj.get());
+    app().step();
+    const PatternReading mine = readPattern(*panel, second, 520, 430, 70);
+    EXPECT_GT(mine.matching, 20);
+    EXPECT_EQ(mine.differing + mine.other, 0);
+    EXPECT_GT(readPattern(*panel, first, 520, 430, 70).differing, 0) << "not the first number's pattern";
+    EXPECT_TRUE(tintora::test::near(app().pixel(screenOf(*panel, 150, 873)), paper));
+
+    // A filled shape shows its colour, the pattern goes from it alone.
+    panel->SelectColor(1, red, panel->dict_colorBtn.at(1).btnColorObj.get());
+    app().step();
+    tapBoard(*panel, 700, 200);
+    app().step(2);
+    EXPECT_TRUE(tintora::test::near(app().pixel(screenOf(*panel, 700, 200)), red))
+        << tintora::test::describe(app().pixel(screenOf(*panel, 700, 200)));
+    const PatternReading left = readPattern(*panel, first, 110, 733, 150);
+    EXPECT_GT(left.matching, 100);
+    EXPECT_EQ(left.differing + left.other, 0);
+}
+
 TEST(ColourBlindPatterns, EveryPaletteIndexUpToTheCountHasADistinctPattern) {
     std::set<std::string> seen;
     for (int32_t colorId = 1; colorId <= Tintora1::PatternCount; ++colorId) {
