@@ -6,7 +6,7 @@
 #include "gallery/ScrollView.h"
 #include "gallery/TextureItem.h"
 #include "gallery/VHScrollRect.h"
-#include "gallery/WatchVideoPopup.h"
+#include "app/WatchVideoPopup.h"
 #include "gallery/special.h"
 
 namespace Tintora1 {

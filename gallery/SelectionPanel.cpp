@@ -15,7 +15,7 @@
 #include "gallery/HistoricalTextureItem.h"
 #include "gallery/TextureItem.h"
 #include "gallery/VHScrollRect.h"
-#include "gallery/WatchVideoPopup.h"
+#include "app/WatchVideoPopup.h"
 #include "platform/android.h"
 #include "platform/log.h"
 

@@ -139,7 +139,7 @@ void GamePanel::WireButtons() {
                 if (plat::GameObject* tip = overlayObject->findChild("panel_Tip"))
                     tip->setActive(false);
             if (GlobalControl* gc = panel.Control()) {
-                gc->SetGamePanel<GamePanel>(&panel);
+                gc->SetGamePanel(&panel);
                 gc->ShowRewardVideo(std::string("AddPromptProps"));
             }
         },

@@ -26,7 +26,7 @@ constexpr plat::ColorF opaqueWhite{1, 1, 1, 1};
 void hideLoading(GlobalControl* gc) {
     if (!gc)
         return;
-    if (LoadingItem* loading = gc->GetLoadingItem<LoadingItem>())
+    if (LoadingItem* loading = gc->GetLoadingItem())
         loading->HideLoading();
 }
 
