@@ -2,6 +2,7 @@
 #include "game/GamePanel.h"
 
 #include "app/LocalizedLabels.h"
+#include "app/MeshHolders.h"
 #include "app/PanelKit.h"
 
 #include <cmath>
@@ -259,12 +260,7 @@ void GamePanel::RecyclingResources() {
     if (rawImg_LineDraft1)
         rawImg_LineDraft1->setTexture(nullptr);
 
-    for (size_t i = 1; i < list_meshFilter.size(); ++i)
-        if (plat::MeshFilter* holder = list_meshFilter[i].get())
-            engine().destroy(&holder->gameObject());
-    if (meshFilter_LineDraft)
-        meshFilter_LineDraft->mesh().clear();
-    list_meshFilter.assign(1, meshFilter_LineDraft);
+    ReleaseMeshHolders(engine(), meshFilter_LineDraft, list_meshFilter);
 
     if (currentTextureInfo && !pureVector) {
         std::fill(pixels_Coloring.begin(), pixels_Coloring.end(), uint8_t{0});
