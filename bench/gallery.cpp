@@ -7,6 +7,7 @@
 
 #include "app/services/JsonParserManager.h"
 #include "content/Album.h"
+#include "gallery/AlbumTiles.h"
 #include "gallery/TextureItem.h"
 #include "gallery/VHScrollRect.h"
 #include "platform/log.h"
@@ -84,9 +85,9 @@ void BM_CheckTextureItem(benchmark::State& state) {
         tile->SetTextureItemPosition(at, {at.x, at.y, 0}, at, {at.x, at.y, 0});
         album.Dict_TextureItem.insert(name, std::move(tile));
     }
-    album.AlbumShow(SelectionPanelEnum::All);
+    AlbumShow(album, SelectionPanelEnum::All);
     for (auto _ : state)
-        album.AlbumChildrenScrollDragEvent(SelectionPanelEnum::All);
+        AlbumChildrenScrollDragEvent(album, SelectionPanelEnum::All);
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_CheckTextureItem)->Arg(20)->Arg(200);

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "app/LocalizedLabels.h"
+#include "app/MeshHolders.h"
 #include "app/PanelKit.h"
 #include "app/services/GlobalControl.h"
 #include "content/ContentAddress.h"
@@ -168,12 +169,7 @@ void CompletedPanel::RecyclingResources() {
     pixels_coloring.clear();
     pixels_coloring.shrink_to_fit();
 
-    for (size_t i = 1; i < list_meshFilter.size(); ++i)
-        if (plat::MeshFilter* holder = list_meshFilter[i].get())
-            engine().destroy(&holder->gameObject());
-    if (meshFilter_LineDraft)
-        meshFilter_LineDraft->mesh().clear();
-    list_meshFilter.assign(1, meshFilter_LineDraft);
+    ReleaseMeshHolders(engine(), meshFilter_LineDraft, list_meshFilter);
 
     // Textures are shared handles: dropping the last holder above releases them, which is
     // the unloading the engine has to offer.
@@ -216,21 +212,10 @@ bool CompletedPanel::PreparePureVector(TextureInfo& info) {
 
     const size_t groups = info.List_PureVectorGeometrys->size();
     plat::MeshFilter* first = meshFilter_LineDraft.get();
-    if (first && groups > 0 && list_meshFilter.size() != groups) {
-        plat::GameObject& original = first->gameObject();
-        for (size_t i = 0; i + 1 < groups; ++i) {
-            plat::GameObject* copy = engine().instantiate(original, original.parent());
-            plat::MeshFilter* holder = copy ? copy->getComponent<plat::MeshFilter>() : nullptr;
-            if (!holder) {
-                plat::logError("CompletedPanel: a mesh holder cannot be copied");
-                return false;
-            }
-            copy->setName(original.name() + "_" + std::to_string(i + 1));
-            // Later groups in front of earlier ones.
-            copy->transform().setLocalPosition({0, 0, -1 - static_cast<float>(i)});
-            holder->mesh().clear();
-            list_meshFilter.push_back(holder);
-        }
+    if (first && groups > 0 && list_meshFilter.size() != groups &&
+        !AddMeshHolders(engine(), *first, groups, list_meshFilter)) {
+        plat::logError("CompletedPanel: a mesh holder cannot be copied");
+        return false;
     }
     for (size_t g = 0; g < groups; ++g)
         RefillGroup(g);

@@ -4,7 +4,8 @@
 // in the album map (AlbumDict: display name → album, in catalogue order) for the whole
 // run. The parser adds tiles (TextureItem, a gallery class known here by name only) and
 // never removes or changes them. The gallery hands the album its views when it builds
-// them; the parser needs both views before it can place tiles.
+// them; the parser needs both views before it can place tiles. What the gallery does with
+// an album's tiles on screen is its own (gallery/AlbumTiles.h).
 #pragma once
 
 #include <memory>
@@ -39,29 +40,6 @@ public:
     void SetPanel_All_Scroll_AlbumChildren(plat::ScrollRect* scroll_Children);
     // The All presentation's panel object.
     void SetPanel_All(plat::GameObject* panelObject);
-
-    // --- the gallery's tile work on this album ---
-    // Defined in gallery/AlbumTiles.cpp: they drive the gallery's tiles and special entries,
-    // and this library sits below the gallery, so only programs that link the gallery call them.
-    //
-    // The album counts as on screen in that presentation.
-    void AlbumShow(SelectionPanelEnum panelEnum);
-    // When the album was on screen there: releases every tile of Dict_TextureItem, then of
-    // Dict_TextureItemRecommend, in that presentation, and clears the flag.
-    void AlbumHide(SelectionPanelEnum panelEnum);
-    // Run by the album's strip or page every frame: while the album is on screen there, the
-    // tile visibility check over the recommended tiles (style Recommend), then the album's
-    // own tiles (style normal).
-    void AlbumChildrenScrollDragEvent(SelectionPanelEnum panelEnum);
-    // Shows the tiles of `tiles` whose rectangles reach into the viewport of the album's
-    // strip (Main) or page (All) and releases the others. Uses only the tiles' stored local
-    // positions and rectangles, with p a tile's position in the viewport's local units: along
-    // a horizontal view a tile is in when p.x plus either side edge lies inside the viewport;
-    // along a vertical one when (p.y + either edge) / 2 does.
-    void CheckTextureItem(SelectionPanelEnum panelEnum, TextureItemDict& tiles, Style style);
-    // The featured album's four special entries in its All page, top left anchored at
-    // (540, -240 - 420 i), each set up with its index and All_Scroll.
-    void CreateSelected();
 
     AlbumCategory albumCategory;
     std::string albumName;       // display name; key in the album map

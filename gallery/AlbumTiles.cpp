@@ -1,7 +1,4 @@
-// The gallery's work on an album (declared in content/Album.h): its on-screen flags per
-// presentation, the tile visibility check run by its strip or page every frame, and the
-// featured album's special entries.
-#include "content/Album.h"
+#include "gallery/AlbumTiles.h"
 
 #include <string>
 
@@ -25,34 +22,35 @@ bool within(float v, float min, float max) {
 
 } // namespace
 
-void Album::AlbumShow(SelectionPanelEnum panelEnum) {
-    (panelEnum == SelectionPanelEnum::All ? isAlubmShow_All : isAlubmShow_Main) = true;
+void AlbumShow(Album& album, SelectionPanelEnum panelEnum) {
+    (panelEnum == SelectionPanelEnum::All ? album.isAlubmShow_All : album.isAlubmShow_Main) = true;
 }
 
-void Album::AlbumHide(SelectionPanelEnum panelEnum) {
-    bool& shown = panelEnum == SelectionPanelEnum::All ? isAlubmShow_All : isAlubmShow_Main;
+void AlbumHide(Album& album, SelectionPanelEnum panelEnum) {
+    bool& shown = panelEnum == SelectionPanelEnum::All ? album.isAlubmShow_All : album.isAlubmShow_Main;
     if (!shown)
         return;
-    for (auto& [name, tile] : Dict_TextureItem)
+    for (auto& [name, tile] : album.Dict_TextureItem)
         if (tile)
             tile->TextureItemHide(panelEnum);
-    for (auto& [name, tile] : Dict_TextureItemRecommend)
+    for (auto& [name, tile] : album.Dict_TextureItemRecommend)
         if (tile)
             tile->TextureItemHide(panelEnum);
     shown = false;
 }
 
-void Album::AlbumChildrenScrollDragEvent(SelectionPanelEnum panelEnum) {
-    const bool shown = panelEnum == SelectionPanelEnum::All ? isAlubmShow_All : isAlubmShow_Main;
+void AlbumChildrenScrollDragEvent(Album& album, SelectionPanelEnum panelEnum) {
+    const bool shown = panelEnum == SelectionPanelEnum::All ? album.isAlubmShow_All : album.isAlubmShow_Main;
     if (!shown)
         return;
-    CheckTextureItem(panelEnum, Dict_TextureItemRecommend, Style::Recommend);
-    CheckTextureItem(panelEnum, Dict_TextureItem, Style::normal);
+    CheckTextureItem(album, panelEnum, album.Dict_TextureItemRecommend, Style::Recommend);
+    CheckTextureItem(album, panelEnum, album.Dict_TextureItem, Style::normal);
 }
 
-void Album::CheckTextureItem(SelectionPanelEnum panelEnum, TextureItemDict& tiles, Style style) {
+void CheckTextureItem(Album& album, SelectionPanelEnum panelEnum, TextureItemDict& tiles, Style style) {
     const bool main = panelEnum == SelectionPanelEnum::Main;
-    plat::ScrollRect* scroll = (main ? Main_Scroll_AlbumChildren : All_Scroll_AlbumChildren).get();
+    plat::ScrollRect* scroll =
+        (main ? album.Main_Scroll_AlbumChildren : album.All_Scroll_AlbumChildren).get();
     plat::RectTransform* viewport = scroll ? scroll->viewport() : nullptr;
     if (!viewport)
         return;
@@ -87,18 +85,19 @@ void Album::CheckTextureItem(SelectionPanelEnum panelEnum, TextureItemDict& tile
     }
 }
 
-void Album::CreateSelected() {
+void CreateSelected(Album& album) {
     GlobalControl* gc = GlobalControl::Instance();
-    plat::ScrollRect* page = All_Scroll_AlbumChildren.get();
+    plat::ScrollRect* page = album.All_Scroll_AlbumChildren.get();
     plat::RectTransform* content = page ? page->content() : nullptr;
     if (!gc || !content) {
-        plat::logError("Album::CreateSelected(" + albumName + "): no All page to put the special entries in");
+        plat::logError("Album::CreateSelected(" + album.albumName +
+                       "): no All page to put the special entries in");
         return;
     }
     for (int i = 0; i < specialCount; ++i) {
         plat::GameObject* entry = gc->Spawn(std::string(ObjectsFullName::special), &content->gameObject());
         if (!entry) {
-            plat::logError("Album::CreateSelected(" + albumName + "): the pool gave no special entry");
+            plat::logError("Album::CreateSelected(" + album.albumName + "): the pool gave no special entry");
             return;
         }
         plat::RectTransform& rect = entry->transform();
@@ -106,7 +105,7 @@ void Album::CreateSelected() {
         rect.setAnchorMax({0, 1});
         rect.setAnchoredPosition({specialX, specialFirstY - specialStride * static_cast<float>(i)});
         if (special* s = entry->getComponent<special>())
-            s->Init(i, All_Scroll.get());
+            s->Init(i, album.All_Scroll.get());
         else
             plat::logError("Album::CreateSelected: " + std::string(ObjectsFullName::special) +
                            " has no special component");

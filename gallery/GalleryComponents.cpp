@@ -1,12 +1,12 @@
 #include "gallery/GalleryComponents.h"
 
+#include "app/WatchVideoPopup.h"
 #include "app/services/JsonParserManager.h"
 #include "gallery/DragUI.h"
 #include "gallery/HelpScroll.h"
 #include "gallery/ScrollView.h"
 #include "gallery/TextureItem.h"
 #include "gallery/VHScrollRect.h"
-#include "gallery/WatchVideoPopup.h"
 #include "gallery/special.h"
 
 namespace Tintora1 {

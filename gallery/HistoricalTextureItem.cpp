@@ -42,7 +42,6 @@ void HistoricalTextureItem::TextureItemShow() {
     isTextureItemShow = true;
     item_Texture = tile;
     const TileView view(tile);
-    const plat::Ref<HistoricalTextureItem> self(this);
 
     // A saved work has no album-jump button, lock badge or "new" icon, whatever the pooled
     // object showed for its last tile.
@@ -56,14 +55,9 @@ void HistoricalTextureItem::TextureItemShow() {
     const std::string& folder = historicalObject->TextureInfoFolderName;
     const std::string& name = historicalObject->TextureInfoName;
     gc->LoadLineDarft(ContentAddress::LocalLineDraft(folder, name), ContentAddress::LineDraft(folder, name),
-                      [self](const std::string& error, std::shared_ptr<plat::Texture> texture) {
-                          if (HistoricalTextureItem* item = self.get())
-                              item->LoadLineDarftCallBack(error, std::move(texture));
-                      });
-    gc->LoadHistoricalColoring(name, [self](std::shared_ptr<plat::Texture> texture) {
-        if (HistoricalTextureItem* item = self.get())
-            item->LoadHistoricalColoringCallBack(std::move(texture));
-    });
+                      WhileAlive(*this, &HistoricalTextureItem::LoadLineDarftCallBack));
+    gc->LoadHistoricalColoring(name,
+                               WhileAlive(*this, &HistoricalTextureItem::LoadHistoricalColoringCallBack));
     ShowColoringProgress();
 }
 

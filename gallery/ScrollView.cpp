@@ -1,5 +1,6 @@
 #include "gallery/ScrollView.h"
 
+#include "app/PanelKit.h"
 #include "gallery/PageStep.h"
 #include "platform/log.h"
 
@@ -60,12 +61,10 @@ void ScrollView::PictureScroll() {
 
     plat::GameObject& target = c->gameObject();
     plat::Tweens::kill(target);
-    plat::Ref<ScrollView> self(this);
     // Scaling to the scale it already has changes nothing: the tween only measures the wait.
-    plat::Tweens::scale(target, {1, 1}, waitSeconds).onComplete([self] {
-        if (ScrollView* view = self.get())
-            view->moveToCurrentPage(moveSeconds);
-    });
+    plat::Tweens::scale(target, {1, 1}, waitSeconds).onComplete(WhileAlive(*this, [](ScrollView& view) {
+        view.moveToCurrentPage(moveSeconds);
+    }));
 }
 
 void ScrollView::moveToCurrentPage(float seconds) {
@@ -74,13 +73,10 @@ void ScrollView::moveToCurrentPage(float seconds) {
         return;
     plat::Vec3f to = c->localPosition();
     to.x = static_cast<float>(currentPage) * -pageWidth;
-    plat::Ref<ScrollView> self(this);
-    plat::Tweens::localMove(c->gameObject(), to, seconds).onComplete([self] {
-        if (ScrollView* view = self.get()) {
-            view->SetCompletionDegreeColor();
-            view->PictureScroll();
-        }
-    });
+    plat::Tweens::localMove(c->gameObject(), to, seconds).onComplete(WhileAlive(*this, [](ScrollView& view) {
+        view.SetCompletionDegreeColor();
+        view.PictureScroll();
+    }));
 }
 
 void ScrollView::onBeginDrag(plat::PointerEventData& e) {

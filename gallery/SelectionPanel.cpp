@@ -9,13 +9,14 @@
 #include "app/EventCenter.h"
 #include "app/LoadingItem.h"
 #include "app/LocalizedLabels.h"
+#include "app/WatchVideoPopup.h"
 #include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "content/ObjectsFullName.h"
+#include "gallery/AlbumTiles.h"
 #include "gallery/HistoricalTextureItem.h"
 #include "gallery/TextureItem.h"
 #include "gallery/VHScrollRect.h"
-#include "gallery/WatchVideoPopup.h"
 #include "platform/android.h"
 #include "platform/log.h"
 
@@ -252,8 +253,8 @@ void SelectionPanel::RecyclingResources() {
     if (dict_Album)
         for (auto& [name, album] : *dict_Album)
             if (album) {
-                album->AlbumHide(SelectionPanelEnum::Main);
-                album->AlbumHide(SelectionPanelEnum::All);
+                AlbumHide(*album, SelectionPanelEnum::Main);
+                AlbumHide(*album, SelectionPanelEnum::All);
             }
     ReleaseHistoricalTiles();
     selectedHistoricalTextureItem_TextureInfo.reset();

@@ -167,12 +167,8 @@ void SelectionPanel::LoadAdsStateCallBack(const std::string& error, const std::s
     const std::optional<std::string> recommendation =
         plat::Resources::loadText(ContentAddress::LocalImagesJson(recommendationFolder));
 
-    const plat::Ref<SelectionPanel> self(this);
     gc->LoadServerAlbumData(ContentAddress::AlbumConfig(),
-                            [self](const std::string& err, const std::string& text) {
-                                if (SelectionPanel* panel = self.get())
-                                    panel->LoadServerAlbumDataCallBack(err, text);
-                            });
+                            WhileAlive(*this, &SelectionPanel::LoadServerAlbumDataCallBack));
 
     if (recommendation)
         gc->ParseRecommenData(*recommendation, *dict_Album);
@@ -191,7 +187,6 @@ void SelectionPanel::LoadServerAlbumDataCallBack(const std::string& error, const
     }
     // A faulty catalogue is logged by the parser; what it merged before the fault stays.
     gc->ParseAlbumData(albumData, *dict_Album);
-    const plat::Ref<SelectionPanel> self(this);
     for (auto& [name, album] : *dict_Album) {
         // The player's own pictures are on no server.
         if (!album || album->albumFolderName == ContentAddress::importedFolderName)
@@ -200,10 +195,7 @@ void SelectionPanel::LoadServerAlbumDataCallBack(const std::string& error, const
         if (url.empty())
             continue;
         gc->LoadServerTextureItem(std::move(url), album.get(),
-                                  [self](const std::string& err, const std::string& text, Album* answered) {
-                                      if (SelectionPanel* panel = self.get())
-                                          panel->LoadServerTextureItemCallBack(err, text, answered);
-                                  });
+                                  WhileAlive(*this, &SelectionPanel::LoadServerTextureItemCallBack));
     }
     InjectAlbumScroll();
 }

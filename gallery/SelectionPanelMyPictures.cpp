@@ -9,6 +9,7 @@
 #include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "content/ContentAddress.h"
+#include "gallery/AlbumTiles.h"
 #include "gallery/ImagePicker.h"
 #include "gallery/ImportPicture.h"
 #include "gallery/TextureItem.h"
@@ -121,8 +122,8 @@ void SelectionPanel::LoadMyPictures() {
             entries.push_back({{"name", name}, {"isLock", false}, {"isNew", !first}, {"isLoad", false}});
     // Placing moves the tiles already shown: they are let go and come back at their new places.
     if (!entries.empty() && !first) {
-        album->AlbumHide(SelectionPanelEnum::Main);
-        album->AlbumHide(SelectionPanelEnum::All);
+        AlbumHide(*album, SelectionPanelEnum::Main);
+        AlbumHide(*album, SelectionPanelEnum::All);
     }
     gc->ParseImagesData(nlohmann::json{{"TextureItems", entries}}.dump(), album);
     BuildMyPicturesControls();
@@ -270,8 +271,8 @@ void SelectionPanel::MyPicturesDeleteConfirm() {
     }
     std::erase(album->List_TextureInfoName, name);
     // Every tile after it moves up a place.
-    album->AlbumHide(SelectionPanelEnum::Main);
-    album->AlbumHide(SelectionPanelEnum::All);
+    AlbumHide(*album, SelectionPanelEnum::Main);
+    AlbumHide(*album, SelectionPanelEnum::All);
     gc->ParseImagesData(R"({"TextureItems": []})", album);
     BuildMyPicturesControls();
     plat::logInfo("SelectionPanel: deleted the imported picture " + name);

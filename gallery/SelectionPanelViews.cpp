@@ -8,6 +8,7 @@
 #include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "content/ObjectsFullName.h"
+#include "gallery/AlbumTiles.h"
 #include "gallery/VHScrollRect.h"
 #include "gallery/special.h"
 #include "platform/log.h"
@@ -29,7 +30,7 @@ bool within(float low, float high, float value) {
 VHScrollRect::DragEvent tileCheckOf(const std::shared_ptr<Album>& album) {
     return [weak = std::weak_ptr<Album>(album)](SelectionPanelEnum panelEnum) {
         if (std::shared_ptr<Album> a = weak.lock())
-            a->AlbumChildrenScrollDragEvent(panelEnum);
+            AlbumChildrenScrollDragEvent(*a, panelEnum);
     };
 }
 
@@ -157,7 +158,7 @@ void SelectionPanel::BuildAlbumViews(const std::shared_ptr<Album>& albumPtr) {
     if (plat::GameObject* marker = tab->findChild("Image"))
         marker->setActive(featured);
     if (featured)
-        album.CreateSelected();
+        CreateSelected(album);
     if (plat::Button* button = tab->getComponent<plat::Button>()) {
         button->removeAllListeners();
         const plat::Ref<plat::GameObject> tabRef(tab);
@@ -195,7 +196,7 @@ void SelectionPanel::GoPanelAll(const std::string& albumName) {
     if (dict_Album)
         for (auto& [name, album] : *dict_Album)
             if (album)
-                album->AlbumHide(SelectionPanelEnum::Main);
+                AlbumHide(*album, SelectionPanelEnum::Main);
     isPanelMainShow = false;
     isPanelAllShow = true;
     if (plat::GameObject* main = panel_Main.get())
@@ -237,7 +238,7 @@ void SelectionPanel::GoPanelMain() {
     if (dict_Album)
         for (auto& [name, album] : *dict_Album)
             if (album)
-                album->AlbumHide(SelectionPanelEnum::All);
+                AlbumHide(*album, SelectionPanelEnum::All);
     isPanelMainShow = true;
     isPanelAllShow = false;
     if (plat::GameObject* main = panel_Main.get())
@@ -389,9 +390,9 @@ void SelectionPanel::AlbumParentScrollDragEvent(SelectionPanelEnum panelEnum) {
             onScreen = within(v.y, v.yMax(), e1) || within(v.y, v.yMax(), e2);
         }
         if (onScreen)
-            album->AlbumShow(panelEnum);
+            AlbumShow(*album, panelEnum);
         else
-            album->AlbumHide(panelEnum);
+            AlbumHide(*album, panelEnum);
     }
 }
 

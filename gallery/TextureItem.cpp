@@ -8,10 +8,10 @@
 #include "app/LoadingItem.h"
 #include "app/PanelKit.h"
 #include "app/Toast.h"
+#include "app/WatchVideoPopup.h"
 #include "app/services/GlobalControl.h"
 #include "content/ContentAddress.h"
 #include "gallery/TileView.h"
-#include "gallery/WatchVideoPopup.h"
 #include "model/TextureInfo.h"
 #include "platform/datetime.h"
 #include "platform/log.h"
@@ -149,7 +149,6 @@ void TextureItem::TextureItemShow(SelectionPanelEnum panelEnum, Style style) {
     shown = true;
     item_Texture = tile;
     const TileView view(tile);
-    const plat::Ref<TextureItem> self(this);
 
     // The album-jump button belongs to recommended tiles only.
     view.SetActive(TileView::sortButton, false);
@@ -187,10 +186,8 @@ void TextureItem::TextureItemShow(SelectionPanelEnum panelEnum, Style style) {
         // Until the record is read the tile shows no progress (the pooled object may still
         // carry another picture's badge).
         ShowColoringProgress();
-        gc->LoadHistoricalObject(textureInfoName, [self](std::optional<std::string> json) {
-            if (TextureItem* item = self.get())
-                item->LoadHistoricalObjectCallBack(json);
-        });
+        gc->LoadHistoricalObject(textureInfoName,
+                                 WhileAlive(*this, &TextureItem::LoadHistoricalObjectCallBack));
     }
 }
 
@@ -215,24 +212,17 @@ void TextureItem::RequestLineDraft(TextureAnswer answer) {
     GlobalControl* gc = GlobalControl::Instance();
     if (!gc)
         return;
-    const plat::Ref<TextureItem> self(this);
     gc->LoadLineDarft(ContentAddress::LocalLineDraft(textureInfoFolderName, textureInfoName),
                       ContentAddress::LineDraft(textureInfoFolderName, textureInfoName),
-                      [self, answer](const std::string& error, std::shared_ptr<plat::Texture> texture) {
-                          if (TextureItem* item = self.get())
-                              (item->*answer)(error, std::move(texture));
-                      });
+                      WhileAlive(*this, answer));
 }
 
 void TextureItem::RequestHistoricalColoring() {
     GlobalControl* gc = GlobalControl::Instance();
     if (!gc)
         return;
-    const plat::Ref<TextureItem> self(this);
-    gc->LoadHistoricalColoring(textureInfoName, [self](std::shared_ptr<plat::Texture> texture) {
-        if (TextureItem* item = self.get())
-            item->LoadHistoricalColoringCallBack(std::move(texture));
-    });
+    gc->LoadHistoricalColoring(textureInfoName,
+                               WhileAlive(*this, &TextureItem::LoadHistoricalColoringCallBack));
 }
 
 // --- answers ---

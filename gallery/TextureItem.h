@@ -27,6 +27,7 @@
 #include <string>
 
 #include "app/ImageRes.h"
+#include "app/SelectionHooks.h"
 #include "app/services/TextureItemFactory.h"
 #include "content/SelectionPanelEnum.h"
 #include "content/StyleSort.h"
@@ -38,7 +39,7 @@ namespace Tintora1 {
 class TextureInfo;
 class HistoricalObject;
 
-class TextureItem : public plat::Component {
+class TextureItem : public UnlockableTile {
 public:
     // What a tile hands to the gallery screen when it opens a picture: the picture data, its
     // saved record and the line drawing shown on the tile.
@@ -107,7 +108,7 @@ public:
     // Opens the completed-picture screen, loading the picture data on first use.
     void ShowCompletedPanel();
     // Records the picture as unlocked (stored once), hides the lock badge and plays.
-    void UnlockItem();
+    void UnlockItem() override;
     // The album-jump button: event ScrollViewRoll with page styleSort + 2 and the album name.
     void OnBtnClick();
     // Forgets the saved record (and the picture data's saved colouring); the next show

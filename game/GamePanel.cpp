@@ -2,6 +2,7 @@
 #include "game/GamePanel.h"
 
 #include "app/LocalizedLabels.h"
+#include "app/MeshHolders.h"
 #include "app/PanelKit.h"
 
 #include <cmath>
@@ -139,7 +140,7 @@ void GamePanel::WireButtons() {
                 if (plat::GameObject* tip = overlayObject->findChild("panel_Tip"))
                     tip->setActive(false);
             if (GlobalControl* gc = panel.Control()) {
-                gc->SetGamePanel<GamePanel>(&panel);
+                gc->SetGamePanel(&panel);
                 gc->ShowRewardVideo(std::string("AddPromptProps"));
             }
         },
@@ -259,15 +260,7 @@ void GamePanel::RecyclingResources() {
     if (rawImg_LineDraft1)
         rawImg_LineDraft1->setTexture(nullptr);
 
-    for (size_t i = 1; i < list_meshFilter.size(); ++i)
-        if (plat::MeshFilter* holder = list_meshFilter[i].get())
-            engine().destroy(&holder->gameObject());
-    if (meshFilter_LineDraft) {
-        meshFilter_LineDraft->mesh().clear();
-        if (auto* renderer = meshFilter_LineDraft->gameObject().getComponent<plat::MeshRenderer>())
-            renderer->setTexture(nullptr);
-    }
-    list_meshFilter.assign(1, meshFilter_LineDraft);
+    ReleaseMeshHolders(engine(), meshFilter_LineDraft, list_meshFilter);
     vectorPattern_ = -1;
 
     if (currentTextureInfo && !pureVector) {

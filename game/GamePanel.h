@@ -31,8 +31,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/BasePanel.h"
 #include "app/BtnImagesAsset.h"
+#include "app/SelectionHooks.h"
 #include "game/BtnColorData.h"
 #include "game/MeshCollider.h"
 #include "game/RegionMask.h"
@@ -44,7 +44,7 @@ namespace Tintora1 {
 class TextureInfo;
 class HistoricalObject;
 
-class GamePanel : public BasePanel,
+class GamePanel : public HintRewardPanel,
                   public plat::PointerDownHandler,
                   public plat::PointerUpHandler,
                   public plat::DragHandler,
@@ -120,7 +120,7 @@ public:
     void FindPartBtnClick();
     plat::Routine FindPart();
     // One more hint (after a rewarded advert, or at once when adverts are off).
-    void AddPromptProps();
+    void AddPromptProps() override;
     // The record button: the first press starts timing, the second shows the record dialog.
     void LiZhiBtnClick();
     plat::Routine yieldChickTime();

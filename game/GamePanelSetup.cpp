@@ -9,6 +9,7 @@
 
 #include "app/ColorBlindHelp.h"
 #include "app/LoadingItem.h"
+#include "app/MeshHolders.h"
 #include "app/PanelKit.h"
 #include "app/services/GlobalControl.h"
 #include "game/GamePanel.h"
@@ -26,7 +27,7 @@ constexpr plat::ColorF opaqueWhite{1, 1, 1, 1};
 void hideLoading(GlobalControl* gc) {
     if (!gc)
         return;
-    if (LoadingItem* loading = gc->GetLoadingItem<LoadingItem>())
+    if (LoadingItem* loading = gc->GetLoadingItem())
         loading->HideLoading();
 }
 
@@ -224,21 +225,10 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
 
     const size_t groups = info.List_PureVectorGeometrys->size();
     plat::MeshFilter* first = meshFilter_LineDraft.get();
-    if (first && list_meshFilter.size() != groups) {
-        plat::GameObject& original = first->gameObject();
-        for (size_t k = 1; k < groups; ++k) {
-            plat::GameObject* copy = engine().instantiate(original, original.parent());
-            plat::MeshFilter* holder = copy ? copy->getComponent<plat::MeshFilter>() : nullptr;
-            if (!holder) {
-                AbandonSetUp("a mesh holder cannot be copied");
-                return false;
-            }
-            copy->setName(original.name() + "_" + std::to_string(k));
-            // Later groups in front of earlier ones.
-            copy->transform().setLocalPosition({0, 0, -static_cast<float>(k)});
-            holder->mesh().clear();
-            list_meshFilter.push_back(holder);
-        }
+    if (first && list_meshFilter.size() != groups &&
+        !AddMeshHolders(engine(), *first, groups, list_meshFilter)) {
+        AbandonSetUp("a mesh holder cannot be copied");
+        return false;
     }
     waitForMeshes = true;
     return true;

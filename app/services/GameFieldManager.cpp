@@ -1,5 +1,8 @@
 #include "app/services/GameFieldManager.h"
 
+#include "app/LoadingItem.h"
+#include "app/SelectionHooks.h"
+#include "app/WatchVideoPopup.h"
 #include "app/services/GlobalControl.h"
 
 #include "platform/log.h"
@@ -15,14 +18,35 @@ GameFieldManager::GameFieldManager(GlobalControl* globalControl, plat::Engine& e
         plat::logError("GameFieldManager: the scene has no GamePanelCanvas/item_Loading");
         return;
     }
-    // The indicator's class lives with the gallery; it is found here by its registered name.
-    for (const auto& component : loading->components()) {
-        if (plat::ComponentRegistry::typeName(*component) == "LoadingItem") {
-            item_Loading = component.get();
-            return;
-        }
-    }
-    plat::logError("GameFieldManager: GamePanelCanvas/item_Loading carries no LoadingItem");
+    item_Loading = loading->getComponent<LoadingItem>();
+    if (!item_Loading)
+        plat::logError("GameFieldManager: GamePanelCanvas/item_Loading carries no LoadingItem");
+}
+
+UnlockableTile* GameFieldManager::GetselectedTextureItem() const {
+    return selectedTextureItem.get();
+}
+void GameFieldManager::SetselectedTextureItem(UnlockableTile* textureItem) {
+    selectedTextureItem = textureItem;
+}
+WatchVideoPopup* GameFieldManager::GetWatchVideoPopup() const {
+    return watchVideoPopup.get();
+}
+void GameFieldManager::SetWatchVideoPopup(WatchVideoPopup* popup) {
+    watchVideoPopup = popup;
+}
+HintRewardPanel* GameFieldManager::GetGamePanel() const {
+    return curGamePanel.get();
+}
+void GameFieldManager::SetGamePanel(HintRewardPanel* gamePanel) {
+    curGamePanel = gamePanel;
+}
+LoadingItem* GameFieldManager::GetLoadingItem() const {
+    return item_Loading.get();
+}
+plat::GameObject* GameFieldManager::LoadingItemObject() const {
+    LoadingItem* item = item_Loading.get();
+    return item ? &item->gameObject() : nullptr;
 }
 
 std::shared_ptr<plat::Texture> GameFieldManager::LoadBuiltInTexture(const std::string& path) {

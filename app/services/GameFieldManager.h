@@ -5,10 +5,9 @@
 // opens a picture sets them in that order before pushing the colouring or completed
 // screen, and those screens clear them together when they release their resources.
 //
-// The UI objects belong to other subsystems (the gallery's tile, unlock popup and loading
-// indicator, the colouring screen). They are held as handles that know when their object
-// is gone, and typed at the caller, which includes the class's own header:
-//   auto* item = gameFieldManager.GetLoadingItem();          // needs app/LoadingItem.h
+// The UI objects are held as handles that know when their object is gone. The unlock popup
+// and the loading indicator are classes of this layer; the gallery's tile and the colouring
+// screen are reached through the interfaces they implement (SelectionHooks.h).
 #pragma once
 
 #include <memory>
@@ -25,8 +24,8 @@ namespace Tintora1 {
 
 class TextureInfo;
 class HistoricalObject;
-class TextureItem;
-class GamePanel;
+class UnlockableTile;
+class HintRewardPanel;
 class LoadingItem;
 
 class GameFieldManager : public BaseManager {
@@ -47,29 +46,17 @@ public:
         selectedLineDraft = std::move(lineDraft);
     }
 
-    template <class T = TextureItem> T* GetselectedTextureItem() const {
-        return dynamic_cast<T*>(selectedTextureItem.get());
-    }
-    template <class T = TextureItem> void SetselectedTextureItem(T* textureItem) {
-        selectedTextureItem = static_cast<plat::Component*>(textureItem);
-    }
-    template <class T = ::WatchVideoPopup> T* GetWatchVideoPopup() const {
-        return dynamic_cast<T*>(watchVideoPopup.get());
-    }
-    template <class T = ::WatchVideoPopup> void SetWatchVideoPopup(T* popup) {
-        watchVideoPopup = static_cast<plat::Component*>(popup);
-    }
-    template <class T = GamePanel> T* GetGamePanel() const { return dynamic_cast<T*>(curGamePanel.get()); }
-    template <class T = GamePanel> void SetGamePanel(T* gamePanel) {
-        curGamePanel = static_cast<plat::Component*>(gamePanel);
-    }
-    template <class T = LoadingItem> T* GetLoadingItem() const {
-        return dynamic_cast<T*>(item_Loading.get());
-    }
+    // The tile that asked for an unlock advert, the unlock popup, the colouring screen that
+    // asked for a hint advert and the loading indicator; each null once its object is gone.
+    UnlockableTile* GetselectedTextureItem() const;
+    void SetselectedTextureItem(UnlockableTile* textureItem);
+    WatchVideoPopup* GetWatchVideoPopup() const;
+    void SetWatchVideoPopup(WatchVideoPopup* popup);
+    HintRewardPanel* GetGamePanel() const;
+    void SetGamePanel(HintRewardPanel* gamePanel);
+    LoadingItem* GetLoadingItem() const;
     // The loading indicator's object, null when the scene has none.
-    plat::GameObject* LoadingItemObject() const {
-        return item_Loading ? &item_Loading->gameObject() : nullptr;
-    }
+    plat::GameObject* LoadingItemObject() const;
 
     // Loads the built-in texture at TextureName into the global control's CompleteTexture
     // (none when missing).
@@ -87,10 +74,10 @@ private:
     std::shared_ptr<TextureInfo> selectedTextureInfo;
     std::shared_ptr<HistoricalObject> selectedHistoricalObject;
     std::shared_ptr<plat::Texture> selectedLineDraft;
-    plat::Ref<plat::Component> selectedTextureItem;
-    plat::Ref<plat::Component> watchVideoPopup;
-    plat::Ref<plat::Component> curGamePanel;
-    plat::Ref<plat::Component> item_Loading;
+    plat::Ref<UnlockableTile> selectedTextureItem;
+    plat::Ref<WatchVideoPopup> watchVideoPopup;
+    plat::Ref<HintRewardPanel> curGamePanel;
+    plat::Ref<LoadingItem> item_Loading;
 };
 
 } // namespace Tintora1

@@ -1,6 +1,8 @@
 #include "app/services/GlobalControl.h"
 
 #include "app/AppPrefs.h"
+#include "app/SelectionHooks.h"
+#include "app/WatchVideoPopup.h"
 #include "app/services/JsonParserManager.h"
 #include "content/CacheExpiry.h"
 #include "content/PrefsManager.h"
@@ -109,6 +111,26 @@ void GlobalControl::UnSpawnAll() {
 }
 void GlobalControl::UnSpawnAll(const std::string& fullName) {
     poolManager->UnSpawnAll(fullName);
+}
+
+void GlobalControl::UnlockItem() {
+    UnlockableTile* tile = GetselectedTextureItem();
+    WatchVideoPopup* popup = GetWatchVideoPopup();
+    if (!tile || !popup) {
+        plat::logError("GlobalControl::UnlockItem: no selected tile or unlock popup");
+        return;
+    }
+    popup->CloseButtonClick();
+    tile->UnlockItem();
+}
+
+void GlobalControl::AddPromptProps() {
+    HintRewardPanel* panel = GetGamePanel();
+    if (!panel) {
+        plat::logError("GlobalControl::AddPromptProps: no colouring screen registered");
+        return;
+    }
+    panel->AddPromptProps();
 }
 
 void GlobalControl::AddBannerAds() {

@@ -12,9 +12,8 @@
 // their forwarding operations are in GlobalControlServices.cpp. The one thing tests swap is
 // the routine that starts on the first frame (SetCacheExpiry).
 //
-// Objects of other subsystems held in the selection state (tiles, the unlock popup, the
-// colouring screen, the loading indicator) are typed at the caller, which includes their
-// headers; see GameFieldManager.h.
+// The selection state holds the gallery's tile and the colouring screen through the
+// interfaces they implement (SelectionHooks.h); see GameFieldManager.h.
 #pragma once
 
 #include <functional>
@@ -103,25 +102,17 @@ public:
     void SetSelectedLineDarft(std::shared_ptr<plat::Texture> selectedLineDraft) {
         gameFieldManager->SetSelectedLineDarft(std::move(selectedLineDraft));
     }
-    template <class T = TextureItem> T* GetselectedTextureItem() const {
-        return gameFieldManager->GetselectedTextureItem<T>();
+    UnlockableTile* GetselectedTextureItem() const { return gameFieldManager->GetselectedTextureItem(); }
+    void SetselectedTextureItem(UnlockableTile* textureItem) {
+        gameFieldManager->SetselectedTextureItem(textureItem);
     }
-    template <class T = TextureItem> void SetselectedTextureItem(T* textureItem) {
-        gameFieldManager->SetselectedTextureItem<T>(textureItem);
+    WatchVideoPopup* GetWatchVideoPopup() const { return gameFieldManager->GetWatchVideoPopup(); }
+    void SetWatchVideoPopup(WatchVideoPopup* watchVideoPopup) {
+        gameFieldManager->SetWatchVideoPopup(watchVideoPopup);
     }
-    template <class T = ::WatchVideoPopup> T* GetWatchVideoPopup() const {
-        return gameFieldManager->GetWatchVideoPopup<T>();
-    }
-    template <class T = ::WatchVideoPopup> void SetWatchVideoPopup(T* watchVideoPopup) {
-        gameFieldManager->SetWatchVideoPopup<T>(watchVideoPopup);
-    }
-    template <class T = GamePanel> T* GetGamePanel() const { return gameFieldManager->GetGamePanel<T>(); }
-    template <class T = GamePanel> void SetGamePanel(T* gamePanel) {
-        gameFieldManager->SetGamePanel<T>(gamePanel);
-    }
-    template <class T = LoadingItem> T* GetLoadingItem() const {
-        return gameFieldManager->GetLoadingItem<T>();
-    }
+    HintRewardPanel* GetGamePanel() const { return gameFieldManager->GetGamePanel(); }
+    void SetGamePanel(HintRewardPanel* gamePanel) { gameFieldManager->SetGamePanel(gamePanel); }
+    LoadingItem* GetLoadingItem() const { return gameFieldManager->GetLoadingItem(); }
     // Loads the built-in texture at TextureName into CompleteTexture (none when missing).
     void SetSelectedCompleteTexture(const std::string& TextureName) {
         gameFieldManager->SetSelectedCompleteTexture(TextureName);
@@ -209,25 +200,10 @@ public:
     // After an unlock advert: closes the unlock popup and unlocks and opens the tile that
     // opened it. Both register themselves before the advert is asked for; when either is
     // gone the call is logged and dropped.
-    template <class Tile = TextureItem, class Popup = ::WatchVideoPopup> void UnlockItem() {
-        Tile* tile = GetselectedTextureItem<Tile>();
-        Popup* popup = GetWatchVideoPopup<Popup>();
-        if (!tile || !popup) {
-            plat::logError("GlobalControl::UnlockItem: no selected tile or unlock popup");
-            return;
-        }
-        popup->CloseButtonClick();
-        tile->UnlockItem();
-    }
-    // After a hint advert: adds hints on the colouring screen that asked for it.
-    template <class Panel = GamePanel> void AddPromptProps() {
-        Panel* panel = GetGamePanel<Panel>();
-        if (!panel) {
-            plat::logError("GlobalControl::AddPromptProps: no colouring screen registered");
-            return;
-        }
-        panel->AddPromptProps();
-    }
+    void UnlockItem();
+    // After a hint advert: adds hints on the colouring screen that asked for it (logged and
+    // dropped when it is gone).
+    void AddPromptProps();
 
     // --- preference store ---
     static constexpr const char* s_unlockedImages = "unlocked_images";

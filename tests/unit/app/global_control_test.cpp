@@ -1,4 +1,6 @@
 #include "app/LoadingItem.h"
+#include "app/SelectionHooks.h"
+#include "app/WatchVideoPopup.h"
 #include "app/services/JsonParserManager.h"
 #include "app_fixture.h"
 #include "content/Album.h"
@@ -76,7 +78,7 @@ TEST_F(GlobalControlTest, CreationBuildsServicesInOrderAndEntersTheGalleryOnTheW
         ASSERT_NE(it, gc->BtnImages().end()) << name;
         EXPECT_TRUE(it->second.sprite_on && it->second.sprite_off) << name;
     }
-    EXPECT_TRUE(gc->GetLoadingItem<Tintora1::LoadingItem>());
+    EXPECT_TRUE(gc->GetLoadingItem());
     EXPECT_TRUE(gc->jsonParserManager && gc->historicalManager);
     EXPECT_EQ(gc->GetLocalizationContent("completedpanel_text_message_saving"), "正在保存…");
 
@@ -200,18 +202,18 @@ TEST_F(GlobalControlTest, SelectionIsSetAndClearedTogetherAndCompleteTextureLoad
 }
 
 // Small stand-ins for the gallery's tile and popup, to see what the host call-back does.
-struct Tile : plat::Behaviour {
+struct Tile : Tintora1::UnlockableTile {
     std::vector<std::string>* order = nullptr;
-    void UnlockItem() { order->push_back("unlock"); }
+    void UnlockItem() override { order->push_back("unlock"); }
 };
-struct Popup : plat::Behaviour {
+struct Popup : WatchVideoPopup {
     std::vector<std::string>* order = nullptr;
-    void CloseButtonClick() { order->push_back("close"); }
+    void CloseButtonClick() override { order->push_back("close"); }
 };
 
 TEST_F(GlobalControlTest, UnlockItemClosesThePopupThenUnlocksTheTileAndNeedsBoth) {
     GlobalControl* gc = start();
-    gc->UnlockItem<Tile, Popup>();
+    gc->UnlockItem();
     EXPECT_TRUE(app().log().contains(plat::LogLevel::Error, "UnlockItem"));
 
     std::vector<std::string> order;
@@ -221,12 +223,12 @@ TEST_F(GlobalControlTest, UnlockItemClosesThePopupThenUnlocksTheTileAndNeedsBoth
     tile->order = popup->order = &order;
     gc->SetselectedTextureItem(tile);
     gc->SetWatchVideoPopup(popup);
-    gc->UnlockItem<Tile, Popup>();
+    gc->UnlockItem();
     EXPECT_EQ(order, (std::vector<std::string>{"close", "unlock"}));
 
     app().engine().destroy(holder);
     app().step();
-    gc->UnlockItem<Tile, Popup>(); // gone: logged, no crash
+    gc->UnlockItem(); // gone: logged, no crash
     EXPECT_EQ(order.size(), 2u);
 }
 

@@ -39,7 +39,7 @@ TEST_F(AppStartScene, TheSplashDrawsUnderTheLoadingOverlayAndHandsOverToTheGalle
     const plat::Color32 splash{0xFF, 0xF4, 0xE6, 0xFF};
     EXPECT_TRUE(tintora::test::near(app.pixel(corner), splash)) << tintora::test::describe(app.pixel(corner));
 
-    auto* loading = gc->GetLoadingItem<Tintora1::LoadingItem>();
+    auto* loading = gc->GetLoadingItem();
     ASSERT_TRUE(loading);
     loading->ShowLoading();
     app.step();

@@ -3,6 +3,7 @@
 // album's special entries. Tiles are placed by the real catalogue parser.
 #include "tile_fixture.h"
 
+#include "gallery/AlbumTiles.h"
 #include "gallery/special.h"
 #include "platform/resources.h"
 
@@ -67,26 +68,26 @@ TEST_F(AlbumTilesTest, TheMainStripShowsTheTilesThatReachIntoItsViewportAndRelea
     ASSERT_TRUE(gc->ParseImagesData(*plat::Resources::loadText("Album/Album3/images"), garden));
     ASSERT_GE(garden->List_TextureInfoName.size(), 5u) << "the strip below is scrolled over five tiles";
 
-    garden->AlbumChildrenScrollDragEvent(SelectionPanelEnum::Main);
+    AlbumChildrenScrollDragEvent(*garden, SelectionPanelEnum::Main);
     EXPECT_TRUE(shown(*garden).empty()) << "an album off screen materialises nothing";
 
-    garden->AlbumShow(SelectionPanelEnum::Main);
+    AlbumShow(*garden, SelectionPanelEnum::Main);
     EXPECT_TRUE(garden->isAlubmShow_Main);
     EXPECT_FALSE(garden->isAlubmShow_All);
-    garden->AlbumChildrenScrollDragEvent(SelectionPanelEnum::Main);
+    AlbumChildrenScrollDragEvent(*garden, SelectionPanelEnum::Main);
     // Tile i sits at 430 i + 220 from the strip's left edge; the viewport is 1080 wide.
     EXPECT_EQ(shown(*garden), (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(activeTiles(contentOf(mainStrip)), 3u);
 
     contentOf(mainStrip)->transform().setAnchoredPosition({-1000, 0});
-    garden->AlbumChildrenScrollDragEvent(SelectionPanelEnum::Main);
+    AlbumChildrenScrollDragEvent(*garden, SelectionPanelEnum::Main);
     EXPECT_EQ(shown(*garden), (std::vector<int>{2, 3, 4}));
     EXPECT_EQ(activeTiles(contentOf(mainStrip)), 3u) << "the tiles scrolled away went back to the pool";
 
-    garden->AlbumChildrenScrollDragEvent(SelectionPanelEnum::All);
+    AlbumChildrenScrollDragEvent(*garden, SelectionPanelEnum::All);
     EXPECT_EQ(activeTiles(contentOf(allPage)), 0u) << "the album is not on screen in All";
 
-    garden->AlbumHide(SelectionPanelEnum::Main);
+    AlbumHide(*garden, SelectionPanelEnum::Main);
     EXPECT_FALSE(garden->isAlubmShow_Main);
     EXPECT_TRUE(shown(*garden).empty());
     EXPECT_EQ(activeTiles(contentOf(mainStrip)), 0u);
@@ -121,8 +122,8 @@ TEST_F(AlbumTilesTest, ALongListOfNewPicturesStoresTheirFirstSeenDatesInOneWrite
 
 TEST_F(AlbumTilesTest, TheAllPageChecksRowsWithTheHalvedEdgeAndFollowsTheScroll) {
     ASSERT_TRUE(gc->ParseImagesData(pictureList(14), garden));
-    garden->AlbumShow(SelectionPanelEnum::All);
-    garden->AlbumChildrenScrollDragEvent(SelectionPanelEnum::All);
+    AlbumShow(*garden, SelectionPanelEnum::All);
+    AlbumChildrenScrollDragEvent(*garden, SelectionPanelEnum::All);
     // Row r's centre is 680 - 520 r above the viewport's centre; a row counts while half of
     // (centre ± 250) lies within ±960: rows 0 to 5 of the 7.
     EXPECT_EQ(shown(*garden), range(0, 11));
@@ -135,13 +136,13 @@ TEST_F(AlbumTilesTest, TheAllPageChecksRowsWithTheHalvedEdgeAndFollowsTheScroll)
     }
 
     contentOf(allPage)->transform().setAnchoredPosition({0, 1560}); // three rows up
-    garden->AlbumChildrenScrollDragEvent(SelectionPanelEnum::All);
+    AlbumChildrenScrollDragEvent(*garden, SelectionPanelEnum::All);
     EXPECT_EQ(shown(*garden), range(2, 13));
     EXPECT_EQ(activeTiles(contentOf(allPage)), 12u);
 
-    garden->AlbumHide(SelectionPanelEnum::All);
+    AlbumHide(*garden, SelectionPanelEnum::All);
     EXPECT_TRUE(shown(*garden).empty());
-    garden->AlbumHide(SelectionPanelEnum::All); // already off screen: nothing
+    AlbumHide(*garden, SelectionPanelEnum::All); // already off screen: nothing
     EXPECT_FALSE(garden->isAlubmShow_All);
 }
 
@@ -157,8 +158,8 @@ TEST_F(AlbumTilesTest, RecommendedTilesAreCheckedFirstWithTheirOwnStyleAndReleas
         gc->GetAlbumDict()));
     ASSERT_EQ(recommended.Dict_TextureItemRecommend.size(), 2u);
 
-    recommended.AlbumShow(SelectionPanelEnum::All);
-    recommended.AlbumChildrenScrollDragEvent(SelectionPanelEnum::All);
+    AlbumShow(recommended, SelectionPanelEnum::All);
+    AlbumChildrenScrollDragEvent(recommended, SelectionPanelEnum::All);
     EXPECT_EQ(activeTiles(contentOf(recPage)), 2u);
     for (const auto& [name, tile] : recommended.Dict_TextureItemRecommend) {
         SCOPED_TRACE(name);
@@ -166,7 +167,7 @@ TEST_F(AlbumTilesTest, RecommendedTilesAreCheckedFirstWithTheirOwnStyleAndReleas
         EXPECT_EQ(tile->TileObject()->transform().size(), (plat::Vec2f{400, 400}));
         EXPECT_TRUE(shows(tile->TileObject(), TileView::sortButton));
     }
-    recommended.AlbumHide(SelectionPanelEnum::All);
+    AlbumHide(recommended, SelectionPanelEnum::All);
     EXPECT_EQ(activeTiles(contentOf(recPage)), 0u);
     for (const auto& [name, tile] : recommended.Dict_TextureItemRecommend)
         EXPECT_FALSE(tile->TileObject()) << name;
@@ -178,7 +179,7 @@ TEST_F(AlbumTilesTest, TheFeaturedAlbumGetsFourSpecialEntriesDownItsPage) {
     plat::GameObject* styleBg = app().engine().createObject("styleBg", panelAll);
     featured.SetPanel_All(panelAll);
 
-    featured.CreateSelected();
+    CreateSelected(featured);
     plat::GameObject* content = contentOf(allPage);
     std::vector<Tintora1::special*> entries;
     for (size_t i = 0; i < content->childCount(); ++i)

@@ -24,6 +24,7 @@
 
 #include "../app/app_fixture.h"
 #include "app/LoadingItem.h"
+#include "app/WatchVideoPopup.h"
 #include "content/Album.h"
 #include "content/ContentAddress.h"
 #include "content/ObjectsFullName.h"
@@ -33,7 +34,6 @@
 #include "gallery/HistoricalTextureItem.h"
 #include "gallery/TextureItem.h"
 #include "gallery/TileView.h"
-#include "gallery/WatchVideoPopup.h"
 #include "model/TextureInfo.h"
 #include "platform/android.h"
 #include "platform/datetime.h"

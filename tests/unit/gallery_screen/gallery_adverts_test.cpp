@@ -4,7 +4,7 @@
 #include "gallery_fixture.h"
 
 #include "app/EventCenter.h"
-#include "gallery/WatchVideoPopup.h"
+#include "app/WatchVideoPopup.h"
 #include "platform/resources.h"
 #include "progress/HistoricalObject.h"
 

@@ -4,7 +4,7 @@
 
 #include "app/EventCenter.h"
 #include "app/LoadingItem.h"
-#include "gallery/WatchVideoPopup.h"
+#include "app/WatchVideoPopup.h"
 #include "game/GamePanel.h"
 #include "model/TextureInfo.h"
 #include "progress/HistoricalObject.h"

@@ -197,7 +197,7 @@ protected:
                     std::shared_ptr<plat::Texture> lineDraft = nullptr) {
         if (!record && info)
             record = freshRecord(info->Name, info->IsPureVector);
-        if (auto* loading = gc_->GetLoadingItem<Tintora1::LoadingItem>())
+        if (auto* loading = gc_->GetLoadingItem())
             loading->ShowLoading();
         gc_->SetSelectedTextureInfo(info);
         gc_->SetSelectedHistoricalObject(record);

@@ -97,7 +97,7 @@ TEST_F(LeavingTest, BackWritesNothingWithoutColouringAndWaitsForTheLoadingIndica
     GamePanel* panel = open(pic.info);
     ASSERT_TRUE(panel && panel->IsBoardReady());
 
-    auto* loading = gc().GetLoadingItem<Tintora1::LoadingItem>();
+    auto* loading = gc().GetLoadingItem();
     ASSERT_TRUE(loading);
     loading->ShowLoading();
     app().step();

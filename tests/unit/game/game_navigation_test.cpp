@@ -200,10 +200,10 @@ TEST_F(NavigationTest, OutOfHintsGrantsOfferAnAdvertOrDoNothing) {
             app().tap(tintora::test::HeadlessApp::centreOf(
                 *panel->gamePanelCanvas_GamePanel->findChild("btn_FindPart")));
             ASSERT_TRUE(tip->activeSelf());
-            gc().SetGamePanel<GamePanel>(nullptr);
+            gc().SetGamePanel(nullptr);
             app().tap(tintora::test::HeadlessApp::centreOf(*tip->findChild("bg/btn_ShowVideo")));
             EXPECT_FALSE(tip->activeSelf());
-            EXPECT_EQ(gc().GetGamePanel<GamePanel>(), panel) << "registered for the advert's reward";
+            EXPECT_EQ(gc().GetGamePanel(), panel) << "registered for the advert's reward";
             EXPECT_EQ(record->NumberOfPrompts, 0);
             gc().AddPromptProps();
             EXPECT_EQ(record->NumberOfPrompts, 1);

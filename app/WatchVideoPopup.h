@@ -1,4 +1,4 @@
-// WatchVideoPopup.h — the popup offered for a locked picture: its line drawing and a
+// WatchVideoPopup.h — the gallery's popup offered for a locked picture: its line drawing and a
 // button that asks the host for an advert whose completion unlocks the picture.
 //
 // The single instance registers itself with GlobalControl when it is created and
@@ -23,7 +23,7 @@ public:
     // one pressed, a rewarded video otherwise. The popup stays open.
     void WatchVideo();
     // Plays the hide animation; the popup counts as closed from now on.
-    void CloseButtonClick();
+    virtual void CloseButtonClick();
 
     void readProperties(const nlohmann::json& properties, plat::TemplateContext& ctx) override;
     void remapReferences(const plat::ReferenceMap& map) override;

@@ -1,4 +1,4 @@
-#include "gallery/WatchVideoPopup.h"
+#include "app/WatchVideoPopup.h"
 
 #include <nlohmann/json.hpp>
 
