@@ -41,7 +41,6 @@ void GamePanel::Register() {
 
 void GamePanel::awake() {
     BasePanel::awake();
-    plat::Engine& eng = engine();
 
     // The overlay lives on the scene's overlay canvas, above the panels and below the
     // loading indicator; it is built from its own template the first time.
