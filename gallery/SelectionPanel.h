@@ -339,6 +339,10 @@ private:
     std::string myPictures_Note;
     int myPictures_NoteFrames = 0;
     uint64_t myPictures_Failed = ~uint64_t{0}; // CurrentImport().failed when last looked; none yet
+    // The server's picture lists still to answer, and whether every one so far was merged
+    // whole: only then does the album map know every picture there is.
+    int serverListsAwaited_ = 0;
+    bool serverListsWhole_ = false;
 };
 
 } // namespace Tintora1
