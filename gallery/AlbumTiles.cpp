@@ -25,8 +25,20 @@ bool within(float v, float min, float max) {
 
 } // namespace
 
+namespace {
+
+// A strip (or page) ticks only while its album is on screen there.
+void setStripTicking(const plat::Ref<plat::ScrollRect>& strip, bool on) {
+    if (plat::ScrollRect* s = strip.get())
+        s->setEnabled(on);
+}
+
+} // namespace
+
 void Album::AlbumShow(SelectionPanelEnum panelEnum) {
-    (panelEnum == SelectionPanelEnum::All ? isAlubmShow_All : isAlubmShow_Main) = true;
+    const bool all = panelEnum == SelectionPanelEnum::All;
+    (all ? isAlubmShow_All : isAlubmShow_Main) = true;
+    setStripTicking(all ? All_Scroll_AlbumChildren : Main_Scroll_AlbumChildren, true);
 }
 
 void Album::AlbumHide(SelectionPanelEnum panelEnum) {
@@ -40,6 +52,8 @@ void Album::AlbumHide(SelectionPanelEnum panelEnum) {
         if (tile)
             tile->TextureItemHide(panelEnum);
     shown = false;
+    setStripTicking(
+        panelEnum == SelectionPanelEnum::All ? All_Scroll_AlbumChildren : Main_Scroll_AlbumChildren, false);
 }
 
 void Album::AlbumChildrenScrollDragEvent(SelectionPanelEnum panelEnum) {
