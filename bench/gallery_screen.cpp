@@ -4,9 +4,11 @@
 // and its release) starts every 40 frames.
 //   BM_GalleryPagerFling  the All pager, page by page to the end and back
 //   BM_GalleryStripFling  the Main presentation: the list up and down, the strips sideways
-// Counters: update_ms (input, updates, routines, visibility passes, tweens, layouts) and
-// render_ms (drawing) per frame; tiles_made, the tile objects the pool created in total,
-// against tiles_on_screen_max, the most in use at once.
+//   BM_GalleryAlbums/N    the pager over its first pages with N albums of 10 pictures
+// Each frame waits for the GPU (one pixel read back) before it is counted. Counters: update_ms (input,
+// updates, routines, visibility passes, tweens, layouts) and render_ms (drawing) per frame; tiles_made, the
+// tile objects the pool created in total, against tiles_on_screen_max, the most in use at once;
+// graphics_drawn in the last frame.
 #include "app/AppPrefs.h"
 #include "app/EventCenter.h"
 #include "app/PoolManager.h"
@@ -41,8 +43,8 @@ namespace {
 namespace stdfs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
-constexpr int albumCount = 10;
-constexpr int picturesPerAlbum = 100;
+constexpr int defaultAlbums = 10;
+constexpr int defaultPicturesPerAlbum = 100;
 
 void writeText(const stdfs::path& file, const std::string& text) {
     stdfs::create_directories(file.parent_path());
@@ -54,7 +56,8 @@ void writeText(const stdfs::path& file, const std::string& text) {
 // every picture's from a file:/// pack, adverts off.
 class GalleryRig {
 public:
-    GalleryRig() {
+    explicit GalleryRig(int albumCount = defaultAlbums, int picturesPerAlbum = defaultPicturesPerAlbum)
+        : albumCount_(albumCount), picturesPerAlbum_(picturesPerAlbum) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         plat::setLogToStderr(false);
@@ -75,6 +78,11 @@ public:
         if (renderer_)
             ui_ = std::make_unique<plat::UiRenderer>(*engine_, *renderer_);
         engine_->addFrameHook(plat::FramePhase::Present, [this] {
+            // The frame is done when the GPU is: one pixel read back waits for it.
+            if (renderer_) {
+                benchmark::DoNotOptimize(renderer_->readPixel(0, 0));
+                renderer_->present();
+            }
             const auto now = Clock::now();
             updateSeconds_ += std::chrono::duration<double>(renderStart_ - frameStart_).count();
             renderSeconds_ += std::chrono::duration<double>(now - renderStart_).count();
@@ -146,6 +154,8 @@ public:
         state.counters["tiles_made"] = static_cast<double>(tilesMade());
         state.counters["tiles_on_screen_max"] = static_cast<double>(inUseMax_);
         state.counters["pictures"] = static_cast<double>(pictures());
+        state.counters["albums"] = static_cast<double>(gc_->GetAlbumDict().size());
+        state.counters["graphics_drawn"] = ui_ ? static_cast<double>(ui_->graphicsDrawn()) : 0.0;
     }
 
     size_t tilesMade() const {
@@ -179,11 +189,11 @@ private:
         std::string catalogue = R"({"AlbumCategory": [{"name": "精选", "folder": "Album0"},)"
                                 R"({"name": "推荐", "folder": "Album9"})";
         std::string recommended = R"({"TextureItems": [)";
-        for (int a = 0; a < albumCount; ++a) {
+        for (int a = 0; a < albumCount_; ++a) {
             const std::string folder = "BenchAlbum" + std::to_string(a);
             catalogue += R"(, {"name": "相册)" + std::to_string(a) + R"(", "folder": ")" + folder + "\"}";
             std::string list = R"({"TextureItems": [)";
-            for (int p = 0; p < picturesPerAlbum; ++p) {
+            for (int p = 0; p < picturesPerAlbum_; ++p) {
                 const std::string name = "a" + std::to_string(a) + "_p" + std::to_string(p);
                 list += std::string(p ? "," : "") + R"({"name": ")" + name +
                         R"(", "isLock": false, "isNew": false, "isLoad": false})";
@@ -221,6 +231,7 @@ private:
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 
+    int albumCount_, picturesPerAlbum_;
     stdfs::path dir_;
     std::string previousDataRoot_;
     std::unique_ptr<plat::Engine> engine_;
@@ -286,5 +297,33 @@ void BM_GalleryStripFling(benchmark::State& state) {
     rig.report(state);
 }
 BENCHMARK(BM_GalleryStripFling)->Unit(benchmark::kMillisecond)->Iterations(1200);
+
+// The frame's cost against the number of albums (10 pictures each): the pager flung to and
+// fro over its first five pages, so the same screens show whatever the count; only the
+// albums off screen differ. Argument: albums in the catalogue, the featured and recommended
+// ones included (1,000 is the catalogue's limit).
+void BM_GalleryAlbums(benchmark::State& state) {
+    GalleryRig rig(static_cast<int>(state.range(0)) - 2, 10);
+    if (!rig.ok() || !rig.settle()) {
+        state.SkipWithError("the gallery did not start");
+        return;
+    }
+    Tintora1::VHScrollRect& pager = *rig.panel().panel_All_Scroll_AlbumParent;
+    bool forward = true;
+    uint64_t frame = 0;
+    rig.resetTimes();
+    for (auto _ : state) {
+        if (frame % 40 == 0) {
+            if (pager.CurrentPage() >= 4)
+                forward = false;
+            else if (pager.CurrentPage() <= 0)
+                forward = true;
+        }
+        rig.flingFrame(frame++, forward ? plat::Vec2f{900, 600} : plat::Vec2f{180, 600},
+                       forward ? plat::Vec2f{180, 600} : plat::Vec2f{900, 600});
+    }
+    rig.report(state);
+}
+BENCHMARK(BM_GalleryAlbums)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond)->Iterations(400);
 
 } // namespace

@@ -14,6 +14,8 @@
 //   BM_Yardstick_MemsetAndUpload200k     memset of a 500 x 400 rectangle + its upload
 //   BM_DoColorRaster200k                 one fill of a 500 x 400 region + its upload
 //   BM_FillBurstFrames/0 vs /1           a burst of fills with saving as one colours off / on
+//   BM_PureVectorFrameAtRegionLimit      a frame of a 20,000-region pure-vector board; its
+//                                        set-up as setup_ms
 // Frames wait for the GPU with a one-pixel readback before present, so they count the
 // drawing and not only the CPU work of queueing it. Run with LP_NUM_THREADS=2.
 #include "app/AppPrefs.h"
@@ -24,6 +26,7 @@
 #include "game/GamePanel.h"
 #include "model/TextureInfo.h"
 #include "platform/codec.h"
+#include "platform/limits.h"
 #include "platform/log.h"
 #include "platform/png.h"
 #include "platform/prefs.h"
@@ -109,8 +112,8 @@ std::shared_ptr<TextureInfo> tiledRaster() {
     return info;
 }
 
-// 2,000 rectangles (50 x 40) drawn in their key colours, 20 palette colours.
-std::shared_ptr<TextureInfo> pureVector2000() {
+// columns x rows rectangles drawn in their key colours, 20 palette colours.
+std::shared_ptr<TextureInfo> pureVectorGrid(int columns, int rows) {
     std::string svg =
         R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="1024" viewBox="0 0 1024 1024">)";
     std::string json = "[";
@@ -118,10 +121,11 @@ std::shared_ptr<TextureInfo> pureVector2000() {
     map.width = map.height = 1024;
     map.pixels.assign(1024u * 1024u * 4u, 0);
     char hex[16];
-    for (int i = 0; i < 2000; ++i) {
-        const int gx = i % 50, gy = i / 50;
-        const int x = gx * 1024 / 50 + 1, y = gy * 1024 / 40 + 1;
-        const int w = 1024 / 50 - 2, h = 1024 / 40 - 2;
+    for (int i = 0; i < columns * rows; ++i) {
+        const int gx = i % columns, gy = i / columns;
+        const int x = gx * 1024 / columns + 1, y = gy * 1024 / rows + 1;
+        const int w = 1024 / columns - 2, h = 1024 / rows - 2;
+        const int inset = std::min(4, h / 3);
         const plat::Color32 key{static_cast<uint8_t>(i & 0xFF), static_cast<uint8_t>((i >> 8) + 16), 77, 255};
         std::snprintf(hex, sizeof hex, "#%02X%02X%02X", key.r, key.g, key.b);
         const plat::Color32 fill = paletteColor(i % 20 + 1);
@@ -129,13 +133,14 @@ std::shared_ptr<TextureInfo> pureVector2000() {
         std::snprintf(fillHex, sizeof fillHex, "#%02X%02X%02X", fill.r, fill.g, fill.b);
         // Rounded corners: curves for the tessellator to flatten, as real artwork has.
         svg += "<rect x=\"" + std::to_string(x) + "\" y=\"" + std::to_string(y) + "\" width=\"" +
-               std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" rx=\"4\" fill=\"" + hex + "\"/>";
+               std::to_string(w) + "\" height=\"" + std::to_string(h) + "\" rx=\"" + std::to_string(inset) +
+               "\" fill=\"" + hex + "\"/>";
         json += std::string(i ? "," : "") + "{\"X\":" + std::to_string(x + w / 2) +
                 ",\"Y\":" + std::to_string(y + h / 2) + ",\"color\":\"" + hex + "\",\"colorFamily\":\"" +
                 fillHex + "\",\"numberSize\":10,\"XMin\":" + std::to_string(x) +
                 ",\"XMax\":" + std::to_string(x + w) + ",\"YMin\":" + std::to_string(y) +
                 ",\"YMax\":" + std::to_string(y + h) + "}";
-        for (int py = y + 4; py < y + h - 4; ++py)
+        for (int py = y + inset; py < y + h - inset; ++py)
             for (int px = x; px < x + w; ++px) {
                 uint8_t* p = &map.pixels[(static_cast<size_t>(px) +
                                           static_cast<size_t>(plat::Board::flipRow(py)) * plat::Board::size) *
@@ -150,6 +155,11 @@ std::shared_ptr<TextureInfo> pureVector2000() {
     if (!plat::encodePng(map, png, error))
         return nullptr;
     return TextureInfo::CreatePureVector("bench_vector", json, svg, png, true);
+}
+
+// 2,000 rectangles (50 x 40), with rounded corners.
+std::shared_ptr<TextureInfo> pureVector2000() {
+    return pureVectorGrid(50, 40);
 }
 
 // The app on a headless engine over the build's resources, with a renderer.
@@ -285,6 +295,37 @@ void BM_InitGamePureVector2000(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_InitGamePureVector2000)->Unit(benchmark::kMillisecond);
+
+// A pure-vector picture at the region limit (limits::regions, 20,000 rectangles of 6 x 8
+// board pixels): its set-up from the push to a playable board (counter setup_ms, frames
+// included), then one whole frame of the board, nothing moving, waited for on the GPU.
+void BM_PureVectorFrameAtRegionLimit(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    std::shared_ptr<TextureInfo> info = pureVectorGrid(160, 125);
+    if (!info || info->PartsList.size() != plat::limits::regions) {
+        state.SkipWithError("the picture was not made");
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    double longestFrame = 0;
+    if (!rig.open(info, nullptr, &longestFrame)) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    state.counters["setup_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["setup_longest_frame_ms"] = longestFrame;
+    rig.frame();
+    for (auto _ : state)
+        rig.frame();
+    state.counters["regions"] = static_cast<double>(info->PartsList.size());
+    state.counters["triangles"] = rig.renderer().trianglesThisFrame();
+}
+BENCHMARK(BM_PureVectorFrameAtRegionLimit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
 // One tap that fills a 500 x 400 region (200,000 pixels), then the colouring texture's
 // upload to the GPU as the next draw makes it.

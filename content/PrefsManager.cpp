@@ -25,6 +25,22 @@ plat::DateTime PrefsManager::GetTextureItemDate(std::string_view textureInfoName
     return GetOrInit(TextureItemDateKey(textureInfoName), plat::DateTime::now());
 }
 
+size_t PrefsManager::PruneTextureItemDates(const std::set<std::string, std::less<>>& listed) {
+    plat::Prefs::Batch oneWrite(*prefs_);
+    size_t removed = 0;
+    for (const std::string& key : prefs_->keysWithPrefix(s_textureItemDatePrefix)) {
+        if (!listed.contains(std::string_view(key).substr(s_textureItemDatePrefix.size()))) {
+            prefs_->deleteKey(key);
+            ++removed;
+        }
+    }
+    if (removed > 0) {
+        plat::logInfo("PrefsManager: removed the first-seen dates of " + std::to_string(removed) +
+                      " pictures no list holds any more");
+    }
+    return removed;
+}
+
 std::string PrefsManager::TextureItemDateKey(std::string_view textureInfoName) {
     return std::string(s_textureItemDatePrefix) + std::string(textureInfoName);
 }

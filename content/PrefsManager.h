@@ -13,6 +13,7 @@
 #include "platform/datetime.h"
 #include "platform/prefs.h"
 
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -35,6 +36,11 @@ public:
     void SetLastClearCacheDate(const plat::DateTime& dateTime);
     // Local time the picture's tile was first made (stored as now on the first call for that name).
     plat::DateTime GetTextureItemDate(std::string_view textureInfoName);
+
+    // Removes the dates of pictures not in `listed` (every picture of every list the game
+    // holds), in one store write; the number removed. Without it the store keeps one key for
+    // every picture name it ever saw, and every later write grows with them.
+    size_t PruneTextureItemDates(const std::set<std::string, std::less<>>& listed);
 
     // The preference key of a picture's date: "TextureItemDate_" + name.
     static std::string TextureItemDateKey(std::string_view textureInfoName);

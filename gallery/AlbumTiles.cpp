@@ -22,8 +22,20 @@ bool within(float v, float min, float max) {
 
 } // namespace
 
+namespace {
+
+// A strip (or page) ticks only while its album is on screen there.
+void setStripTicking(const plat::Ref<plat::ScrollRect>& strip, bool on) {
+    if (plat::ScrollRect* s = strip.get())
+        s->setEnabled(on);
+}
+
+} // namespace
+
 void AlbumShow(Album& album, SelectionPanelEnum panelEnum) {
-    (panelEnum == SelectionPanelEnum::All ? album.isAlubmShow_All : album.isAlubmShow_Main) = true;
+    const bool all = panelEnum == SelectionPanelEnum::All;
+    (all ? album.isAlubmShow_All : album.isAlubmShow_Main) = true;
+    setStripTicking(all ? album.All_Scroll_AlbumChildren : album.Main_Scroll_AlbumChildren, true);
 }
 
 void AlbumHide(Album& album, SelectionPanelEnum panelEnum) {
@@ -37,6 +49,9 @@ void AlbumHide(Album& album, SelectionPanelEnum panelEnum) {
         if (tile)
             tile->TextureItemHide(panelEnum);
     shown = false;
+    setStripTicking(panelEnum == SelectionPanelEnum::All ? album.All_Scroll_AlbumChildren
+                                                         : album.Main_Scroll_AlbumChildren,
+                    false);
 }
 
 void AlbumChildrenScrollDragEvent(Album& album, SelectionPanelEnum panelEnum) {

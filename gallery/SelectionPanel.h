@@ -339,6 +339,22 @@ private:
     std::string myPictures_Note;
     int myPictures_NoteFrames = 0;
     uint64_t myPictures_Failed = ~uint64_t{0}; // CurrentImport().failed when last looked; none yet
+    // The album visibility pass's view of a container: its rows or pages in layout order.
+    struct AlbumViewOrder {
+        struct View {
+            plat::Ref<plat::GameObject> object;
+            std::weak_ptr<Album> album;
+        };
+        std::vector<View> views;
+        bool stale = true;
+        size_t albumCount = 0, childCount = 0;
+    };
+    AlbumViewOrder mainViewOrder_, allViewOrder_;
+    std::vector<std::weak_ptr<Album>> shownMain_, shownAll_; // on screen at the last pass
+    // The server's picture lists still to answer, and whether every one so far was merged
+    // whole: only then does the album map know every picture there is.
+    int serverListsAwaited_ = 0;
+    bool serverListsWhole_ = false;
 };
 
 } // namespace Tintora1

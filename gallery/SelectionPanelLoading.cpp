@@ -4,6 +4,7 @@
 
 #include <charconv>
 
+#include "app/AppPrefs.h"
 #include "app/services/GlobalControl.h"
 #include "content/Album.h"
 #include "content/ContentAddress.h"
@@ -186,14 +187,18 @@ void SelectionPanel::LoadServerAlbumDataCallBack(const std::string& error, const
         return;
     }
     // A faulty catalogue is logged by the parser; what it merged before the fault stays.
-    gc->ParseAlbumData(albumData, *dict_Album);
+    serverListsWhole_ = gc->ParseAlbumData(albumData, *dict_Album);
+    serverListsAwaited_ = 0;
     for (auto& [name, album] : *dict_Album) {
         // The player's own pictures are on no server.
         if (!album || album->albumFolderName == ContentAddress::importedFolderName)
             continue;
         std::string url = ContentAddress::ImagesJson(album->albumFolderName);
-        if (url.empty())
+        if (url.empty()) {
+            serverListsWhole_ = false;
             continue;
+        }
+        ++serverListsAwaited_;
         gc->LoadServerTextureItem(std::move(url), album.get(),
                                   WhileAlive(*this, &SelectionPanel::LoadServerTextureItemCallBack));
     }
@@ -205,12 +210,17 @@ void SelectionPanel::LoadServerTextureItemCallBack(const std::string& error, con
     GlobalControl* gc = Control();
     if (!gc || !album)
         return;
+    // The last list's dates and the pruning of the dates no list needs go out in one write.
+    plat::Prefs::Batch oneWrite(AppPrefs());
     if (!error.empty()) {
         plat::logError("SelectionPanel: picture list of \"" + album->albumName + "\": " + error +
                        "; the album keeps its built-in pictures");
-        return;
+        serverListsWhole_ = false;
+    } else if (!gc->ParseImagesData(imagesData, album)) {
+        serverListsWhole_ = false;
     }
-    gc->ParseImagesData(imagesData, album);
+    if (serverListsAwaited_ > 0 && --serverListsAwaited_ == 0 && serverListsWhole_)
+        gc->PruneTextureItemDates();
 }
 
 } // namespace Tintora1

@@ -4,6 +4,7 @@
 #include "gallery/SelectionPanel.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include "app/services/GlobalControl.h"
 #include "content/Album.h"
@@ -80,6 +81,7 @@ void SelectionPanel::InjectAlbumScroll() {
     for (const std::shared_ptr<Album>& album : albums)
         BuildAlbumViews(album);
     MatchViewOrder();
+    mainViewOrder_.stale = allViewOrder_.stale = true;
     GoPanelAll(Album::featuredName);
 }
 
@@ -125,6 +127,10 @@ void SelectionPanel::BuildAlbumViews(const std::shared_ptr<Album>& albumPtr) {
             album.SetPanel_Main_Scroll_AlbumChildren(strip);
             strip->SetAsChildren(SelectionPanelEnum::Main, list);
             strip->InjectScroll_ChildrenDragEvent(tileCheckOf(albumPtr));
+            // A strip does its per-frame work (scrolling, the tile check) only while its album
+            // is on screen (AlbumShow turns it on): a long catalogue then costs a frame
+            // no more than a short one.
+            strip->setEnabled(album.isAlubmShow_Main);
         } else {
             plat::logError("SelectionPanel: no Main row for \"" + albumName + "\" (" +
                            std::string(ObjectsFullName::item_AlbumObject) + " without scroll_Children)");
@@ -145,6 +151,7 @@ void SelectionPanel::BuildAlbumViews(const std::shared_ptr<Album>& albumPtr) {
     album.SetPanel_All(panel_All.get());
     page->SetAsChildren(SelectionPanelEnum::All, pager);
     page->InjectScroll_ChildrenDragEvent(tileCheckOf(albumPtr));
+    page->setEnabled(album.isAlubmShow_All);
 
     plat::GameObject* tab =
         gc->Spawn(std::string(ObjectsFullName::btn_SlideToAlbum), contentOf(panel_All_Btn_Scroll.get()));
@@ -368,31 +375,109 @@ void SelectionPanel::AlbumParentScrollDragEvent(SelectionPanelEnum panelEnum) {
         return;
     VHScrollRect* container = main ? panel_Main_Scroll_AlbumParent.get() : panel_All_Scroll_AlbumParent.get();
     plat::RectTransform* viewport = container ? container->viewport() : nullptr;
-    if (!viewport)
+    plat::GameObject* content = contentOf(container);
+    if (!viewport || !content)
         return;
     const plat::Rectf v = viewport->rect();
-    for (auto& [name, album] : *dict_Album) {
-        VHScrollRect* strip = album ? StripOf(*album, panelEnum) : nullptr;
-        plat::GameObject* r = strip ? (main ? strip->gameObject().parent() : &strip->gameObject()) : nullptr;
-        if (!r)
-            continue;
-        const std::optional<plat::Vec2f> p =
-            viewport->screenPointToLocal(plat::RectTransform::worldToScreen(r->transform().position()));
-        if (!p)
-            continue;
-        const plat::Rectf own = r->transform().rect();
-        bool onScreen;
-        if (container->isHorizontal) {
-            const float e1 = (p->x + own.x) / 2, e2 = (p->x + own.xMax()) / 2;
-            onScreen = within(v.x, v.xMax(), e1) || within(v.x, v.xMax(), e2);
-        } else {
-            const float e1 = (p->y + own.y) / 5, e2 = (p->y + own.yMax()) / 5;
-            onScreen = within(v.y, v.yMax(), e1) || within(v.y, v.yMax(), e2);
+
+    // The rows (or pages) in the order the container lays them out, with their albums; made
+    // again only when the albums or the container's children change.
+    AlbumViewOrder& order = main ? mainViewOrder_ : allViewOrder_;
+    if (order.stale || order.albumCount != dict_Album->size() || order.childCount != content->childCount()) {
+        std::unordered_map<plat::GameObject*, std::weak_ptr<Album>> byObject;
+        for (auto& [name, album] : *dict_Album) {
+            VHScrollRect* strip = album ? StripOf(*album, panelEnum) : nullptr;
+            if (plat::GameObject* r =
+                    strip ? (main ? strip->gameObject().parent() : &strip->gameObject()) : nullptr)
+                byObject.emplace(r, album);
         }
-        if (onScreen)
-            AlbumShow(*album, panelEnum);
+        order.views.clear();
+        for (size_t i = 0; i < content->childCount(); ++i)
+            if (plat::GameObject* child = content->child(i); child && child->activeSelf())
+                if (auto it = byObject.find(child); it != byObject.end())
+                    order.views.push_back({plat::Ref<plat::GameObject>(child), it->second});
+        order.stale = false;
+        order.albumCount = dict_Album->size();
+        order.childCount = content->childCount();
+    }
+
+    // Where view i's two test points lie along the container's axis, in the viewport: half
+    // of each edge in the pager, a fifth in the list (the test the tiles' albums always had).
+    struct Edges {
+        float e1, e2;
+    };
+    auto edgesOf = [&](plat::GameObject& r) -> std::optional<Edges> {
+        const std::optional<plat::Vec2f> p =
+            viewport->screenPointToLocal(plat::RectTransform::worldToScreen(r.transform().position()));
+        if (!p)
+            return std::nullopt;
+        const plat::Rectf own = r.transform().rect();
+        if (container->isHorizontal)
+            return Edges{(p->x + own.x) / 2, (p->x + own.xMax()) / 2};
+        return Edges{(p->y + own.y) / 5, (p->y + own.yMax()) / 5};
+    };
+    auto onScreen = [&](const Edges& e) {
+        return container->isHorizontal ? within(v.x, v.xMax(), e.e1) || within(v.x, v.xMax(), e.e2)
+                                       : within(v.y, v.yMax(), e.e1) || within(v.y, v.yMax(), e.e2);
+    };
+    // Views run left to right (pager) or top to bottom (list): "before" the viewport is left
+    // of it or above it, and holds for a first run of them.
+    auto before = [&](size_t i) {
+        plat::GameObject* r = order.views[i].object.get();
+        const std::optional<Edges> e = r ? edgesOf(*r) : std::nullopt;
+        if (!e)
+            return false;
+        return container->isHorizontal ? e->e2 < v.x : e->e1 > v.yMax();
+    };
+    auto after = [&](size_t i) {
+        plat::GameObject* r = order.views[i].object.get();
+        const std::optional<Edges> e = r ? edgesOf(*r) : std::nullopt;
+        if (!e)
+            return false;
+        return container->isHorizontal ? e->e1 > v.xMax() : e->e2 < v.y;
+    };
+
+    // Only the views about the viewport are tested, and those shown at the last pass, so the
+    // pass costs the same whatever the number of albums.
+    size_t low = 0, high = order.views.size();
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (before(mid))
+            low = mid + 1;
         else
+            high = mid;
+    }
+    constexpr size_t margin = 1;
+    size_t first = low > margin ? low - margin : 0, last = low;
+    while (last < order.views.size() && !after(last))
+        ++last;
+    last = std::min(order.views.size(), last + margin + 1);
+
+    std::vector<std::weak_ptr<Album>>& shown = main ? shownMain_ : shownAll_;
+    std::vector<std::pair<std::shared_ptr<Album>, plat::GameObject*>> tested;
+    for (size_t i = first; i < last; ++i)
+        if (std::shared_ptr<Album> album = order.views[i].album.lock())
+            tested.emplace_back(std::move(album), order.views[i].object.get());
+    for (const std::weak_ptr<Album>& was : shown) {
+        std::shared_ptr<Album> album = was.lock();
+        if (!album ||
+            std::any_of(tested.begin(), tested.end(), [&](const auto& t) { return t.first == album; }))
+            continue;
+        VHScrollRect* strip = StripOf(*album, panelEnum);
+        tested.emplace_back(album,
+                            strip ? (main ? strip->gameObject().parent() : &strip->gameObject()) : nullptr);
+    }
+    shown.clear();
+    for (const auto& [album, r] : tested) {
+        const std::optional<Edges> e = r ? edgesOf(*r) : std::nullopt;
+        if (!e)
+            continue;
+        if (onScreen(*e)) {
+            AlbumShow(*album, panelEnum);
+            shown.push_back(album);
+        } else {
             AlbumHide(*album, panelEnum);
+        }
     }
 }
 

@@ -23,6 +23,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace plat {
 
@@ -36,6 +37,8 @@ public:
     int32_t getInt(std::string_view key, int32_t fallback = 0) const;
     // The string under the key; fallback when missing or an integer.
     std::string getString(std::string_view key, std::string_view fallback = {}) const;
+    // Every key that starts with `prefix`, in key order.
+    std::vector<std::string> keysWithPrefix(std::string_view prefix) const;
 
     // Store the value and write the file; false (logged) when the write failed, the value is then
     // held in memory and written with the next change or save().

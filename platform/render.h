@@ -216,6 +216,8 @@ public:
     Rectf currentClip() const;
     // Whether nothing can be drawn (the clip is empty).
     bool clippedAway() const;
+    // Whether a clip narrows drawing at all.
+    bool hasClip() const { return !clips_.empty(); }
 
     // Reads a rectangle (screen pixels from the bottom-left) of this frame's drawing as RGBA,
     // rows from the bottom; parts outside the target are dropped. Call before present().

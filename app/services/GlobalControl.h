@@ -163,6 +163,9 @@ public:
     plat::DateTime GetLastClearCacheDate();
     void SetLastClearCacheDate(const plat::DateTime& dateTime);
     plat::DateTime GetTextureItemDate(std::string_view textureInfoName);
+    // Drops the first-seen dates of pictures that no album of the album map lists; call it
+    // only once every picture list has been merged, or live pictures start over as new.
+    size_t PruneTextureItemDates();
 
     // --- panel stack ---
     void PushPanel(PanelType panelType) { uIManager->PushPanel(panelType); }

@@ -2,6 +2,7 @@
 // this build could not make is logged and the request dropped.
 #include "app/services/GlobalControl.h"
 #include "app/services/JsonParserManager.h"
+#include "content/Album.h"
 #include "content/ContentAddress.h"
 #include "content/PrefsManager.h"
 #include "content/ResourceLoaderManager.h"
@@ -234,6 +235,21 @@ void GlobalControl::SetLastClearCacheDate(const plat::DateTime& dateTime) {
 plat::DateTime GlobalControl::GetTextureItemDate(std::string_view textureInfoName) {
     auto* s = need(prefsManager, "GetTextureItemDate");
     return s ? s->GetTextureItemDate(textureInfoName) : plat::DateTime::now();
+}
+
+size_t GlobalControl::PruneTextureItemDates() {
+    auto* s = need(prefsManager, "PruneTextureItemDates");
+    if (!s)
+        return 0;
+    std::set<std::string, std::less<>> listed;
+    for (const auto& [albumName, album] : GetAlbumDict()) {
+        if (!album)
+            continue;
+        for (const TextureItemDict* tiles : {&album->Dict_TextureItem, &album->Dict_TextureItemRecommend})
+            for (const auto& [name, tile] : *tiles)
+                listed.insert(name);
+    }
+    return s->PruneTextureItemDates(listed);
 }
 
 } // namespace Tintora1

@@ -106,6 +106,14 @@ std::string Prefs::getString(std::string_view key, std::string_view fallback) co
     return std::get<std::string>(it->second);
 }
 
+std::vector<std::string> Prefs::keysWithPrefix(std::string_view prefix) const {
+    std::vector<std::string> keys;
+    for (auto it = values_.lower_bound(prefix); it != values_.end() && it->first.starts_with(prefix); ++it) {
+        keys.push_back(it->first);
+    }
+    return keys;
+}
+
 bool Prefs::setInt(std::string_view key, int32_t value) {
     const auto it = values_.find(key);
     if (it != values_.end() && it->second == std::variant<int32_t, std::string>(value) && !unsaved_) {

@@ -34,6 +34,27 @@ std::vector<Canvas*> rootCanvases(const Engine& engine) {
     return out;
 }
 
+bool overlaps(const Rectf& a, const Rectf& b) {
+    return a.x < b.xMax() && b.x < a.xMax() && a.y < b.yMax() && b.y < a.yMax();
+}
+
+// Whether a graphic draws nothing inside the clip: images stay within their rectangle, a
+// text may run past it (overflow), so it keeps a margin of its own size. Other graphics
+// (meshes, particles) draw where their geometry says and are always drawn. A long strip of
+// masked items (tabs, rows) then costs only the ones in view.
+bool outsideClip(const Renderer& renderer, const UiGraphic& g) {
+    if (!renderer.hasClip())
+        return false;
+    const bool image = dynamic_cast<const UiImage*>(&g) || dynamic_cast<const RawImage*>(&g);
+    const bool text = !image && dynamic_cast<const Text*>(&g);
+    if (!image && !text)
+        return false;
+    Rectf bounds = g.transform().worldBounds();
+    if (text)
+        bounds = {bounds.x - bounds.width, bounds.y - bounds.height, bounds.width * 3, bounds.height * 3};
+    return !overlaps(bounds, renderer.currentClip());
+}
+
 void drawTree(Renderer& renderer, GameObject& o, float alpha, int& drawn,
               const std::function<bool(const GameObject&)>* skip) {
     if (skip && (*skip)(o))
@@ -60,7 +81,7 @@ void drawTree(Renderer& renderer, GameObject& o, float alpha, int& drawn,
         UiDrawContext ctx{renderer, alpha};
         for (auto& comp : o.components()) {
             auto* g = dynamic_cast<UiGraphic*>(comp.get());
-            if (!g || !g->enabled() || g->isPendingDestroy())
+            if (!g || !g->enabled() || g->isPendingDestroy() || outsideClip(renderer, *g))
                 continue;
             g->draw(ctx);
             ++drawn;

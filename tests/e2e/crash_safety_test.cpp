@@ -234,15 +234,22 @@ protected:
 TEST_F(CrashSafety, SavesKilledAtRandomLeaveWholeFilesAndEveryStartedPicture) {
     std::mt19937 random(20261223);
     std::uniform_int_distribution<int> killAfterMs(1, 150);
-    constexpr int rounds = 40;
-    const auto budget = Clock::now() + 20s; // on a slow machine fewer rounds, never a long test
+    // The rounds the checks below need run whatever the machine's speed; the time budget
+    // only bounds the rounds beyond them.
+    constexpr int rounds = 40, leastRounds = 10;
+    const auto budget = Clock::now() + 20s;
     SaveLog saves;
     int kills = 0, cutOff = 0;
-    for (int round = 0; round < rounds && Clock::now() < budget; ++round) {
+    for (int round = 0; round < rounds && (round < leastRounds || Clock::now() < budget); ++round) {
         int out = -1;
         const pid_t worker = spawnWorker(dataDir_, round * 100000, out);
         ASSERT_GT(worker, 0) << "cannot start " << TINTORA_SAVE_WORKER;
         std::string notes;
+        // The delay runs from the worker's first save, not from its start: on a loaded machine
+        // its start alone can outlast any delay, and no kill would land inside a save.
+        const auto startedBy = Clock::now() + 60s;
+        while (notes.empty() && Clock::now() < startedBy)
+            drain(out, notes, Clock::now() + 5ms);
         drain(out, notes, Clock::now() + std::chrono::milliseconds(killAfterMs(random)));
         ASSERT_EQ(::kill(worker, SIGKILL), 0);
         int status = 0;

@@ -36,6 +36,8 @@ protected:
     }
     void TearDown() override {
         CompletedScreenTest::TearDown();
+        // The process-wide bridge would otherwise hold the JNI bridge past the test.
+        plat::setAndroidBridge(nullptr);
         bridge_.reset();
         drainUiThread();
         const std::string printed = jvmOutput().substr(outputBefore_);

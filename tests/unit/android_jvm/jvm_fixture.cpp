@@ -77,10 +77,53 @@ Jvm start() {
     return jvm;
 }
 
+bool jvmStarted = false;
+
 Jvm& jvm() {
     static Jvm instance = start();
+    jvmStarted = true;
     return instance;
 }
+
+// Ends the JVM once every test has run, before the process exits: left running, its threads
+// (the compiler, the collector, the stand-in UI thread) go on while exit() destroys the
+// statics they and the bridge's last references use, which can end the process in an abort
+// after every test passed.
+class JvmShutdown : public ::testing::Environment {
+public:
+    void TearDown() override {
+        // With --gtest_repeat this runs after every round; a process gets one JVM only, so it
+        // ends after the last round.
+        const int rounds = GTEST_FLAG_GET(repeat);
+        if (++roundsEnded_ != rounds || !jvmStarted || !jvm().vm)
+            return;
+        plat::setAndroidBridge(nullptr);
+        drainUiThreadOf(jvm().env);
+        if (jvm().vm->DestroyJavaVM() != JNI_OK)
+            ADD_FAILURE() << "DestroyJavaVM failed";
+        jvm().vm = nullptr;
+        jvm().env = nullptr;
+        jvm().activity = nullptr;
+    }
+
+private:
+    int roundsEnded_ = 0;
+
+    static void drainUiThreadOf(JNIEnv* e) {
+        jclass cls = e->FindClass("android/app/Activity");
+        if (cls) {
+            e->CallStaticVoidMethod(cls, e->GetStaticMethodID(cls, "drainUiThread", "()V"));
+            e->DeleteLocalRef(cls);
+        }
+        if (e->ExceptionCheck()) {
+            e->ExceptionDescribe();
+            e->ExceptionClear();
+        }
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const jvmShutdown =
+    ::testing::AddGlobalTestEnvironment(new JvmShutdown);
 
 // Fails the calling test on a pending Java exception.
 void expectNoException(JNIEnv* e, const char* what) {

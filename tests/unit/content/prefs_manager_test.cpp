@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <vector>
 
 using Tintora1::PrefsManager;
 
@@ -92,6 +95,50 @@ TEST_F(StoredDates, UnreadableStoredDateIsReplaced) {
     EXPECT_TRUE(log.contains(plat::LogLevel::Error, "\"not a date\" under ApplicationFirstLaunchDate"));
     EXPECT_EQ(reopened().getString("ApplicationFirstLaunchDate"), launch.toText());
     EXPECT_EQ(reopened().getString("LastClearCacheDate"), lastClear.toText());
+}
+
+TEST_F(StoredDates, PruningDropsTheDatesOfUnlistedPicturesInOneWrite) {
+    // A store that grew over many catalogues: thousands of names no list holds any more.
+    {
+        plat::Prefs::Batch seed(*prefs_);
+        for (int i = 0; i < 5000; ++i)
+            prefs_->setString(PrefsManager::TextureItemDateKey("gone_" + std::to_string(i)),
+                              "2021-06-01 10:00:00");
+        prefs_->setString(PrefsManager::TextureItemDateKey("kept"), "2022-01-02 03:04:05");
+        prefs_->setString(PrefsManager::TextureItemDateKey("猫"), "2022-01-02 03:04:05");
+        prefs_->setString("ApplicationFirstLaunchDate", "2020-01-01 00:00:00");
+        prefs_->setString("TextureItemDat", "not a picture's date");
+    }
+    const std::set<std::string, std::less<>> listed{"kept", "猫", "listed_but_never_seen"};
+
+    // A folder where the store file belongs makes each write fail with a logged line, so the
+    // log counts the writes.
+    const std::string store = prefs_->path();
+    stdfs::remove(store);
+    stdfs::create_directory(store);
+    size_t writes = 0, removed = 0;
+    {
+        plat::LogCapture log;
+        removed = manager_->PruneTextureItemDates(listed);
+        for (const auto& line : log.lines())
+            writes += line.text.find("preference store not saved") != std::string::npos;
+        EXPECT_TRUE(log.contains(plat::LogLevel::Info, "first-seen dates of 5000 pictures"));
+    }
+    EXPECT_EQ(removed, 5000u);
+    EXPECT_EQ(writes, 1u) << "one write for the whole pruning, not one per key";
+    stdfs::remove(store);
+    ASSERT_TRUE(prefs_->save());
+
+    const plat::Prefs later = reopened();
+    EXPECT_EQ(later.keysWithPrefix(PrefsManager::s_textureItemDatePrefix),
+              (std::vector<std::string>{PrefsManager::TextureItemDateKey("kept"),
+                                        PrefsManager::TextureItemDateKey("猫")}));
+    EXPECT_EQ(later.getString(PrefsManager::TextureItemDateKey("kept")), "2022-01-02 03:04:05");
+    EXPECT_EQ(later.getString("ApplicationFirstLaunchDate"), "2020-01-01 00:00:00");
+    EXPECT_TRUE(later.hasKey("TextureItemDat"));
+
+    // Nothing left to prune: no write at all.
+    EXPECT_EQ(manager_->PruneTextureItemDates(listed), 0u);
 }
 
 } // namespace

@@ -21,16 +21,6 @@ protected:
         GamePanel::AutoSaveEnabled = true;
         GameScreenTest::TearDown();
     }
-    // Steps frames until pred() holds: saves wait on real time and on the store's worker,
-    // so this is bounded by time (generously), not by a frame count.
-    bool stepFor(const std::function<bool()>& pred, double seconds = 30) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!pred() && std::chrono::steady_clock::now() < end) {
-            app().step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return pred();
-    }
     static bool saved(const std::string& name) {
         return stdfs::exists(HistoricalManager::JsonFilePath(name)) &&
                stdfs::exists(HistoricalManager::PictureFilePath(name));

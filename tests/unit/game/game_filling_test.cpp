@@ -298,8 +298,7 @@ TEST_F(FillTest, BackSavesTheProgressAndTheBoardImageThenLeaves) {
         tintora::test::HeadlessApp::centreOf(*panel->gamePanelCanvas_GamePanel->findChild("btn_GoBack")));
     app().step(2);
     // The screen leaves once the store's worker has written the save.
-    EXPECT_TRUE(app().stepUntil([&] { return gc().uIManager->TopPanel() != panel; }))
-        << "the screen has left";
+    EXPECT_TRUE(stepUntilLeft(panel)) << "the screen has left";
 
     std::ifstream jsonFile(Tintora1::HistoricalManager::JsonFilePath("saved_picture"), std::ios::binary);
     ASSERT_TRUE(jsonFile) << "the progress document was written";

@@ -295,7 +295,7 @@ TEST_F(NavigationTest, FinishedPictureSavesAndLeavesWithThePictureStillSelected)
     EXPECT_LE(effectFrames, 183);
     EXPECT_FALSE(particles->isPlaying());
     // The screen leaves once the store's worker has written the save.
-    ASSERT_TRUE(app().stepUntil([&] { return gc().uIManager->TopPanel() != panel; }));
+    ASSERT_TRUE(stepUntilLeft(panel));
     EXPECT_EQ(gc().GetSelectedTextureInfo(), pic.info) << "handed on to the completed screen";
     ASSERT_TRUE(gc().GetSelectedHistoricalObject());
     EXPECT_EQ(gc().GetSelectedHistoricalObject()->ColoringProgress, std::optional<std::string>("100%"));

@@ -67,7 +67,7 @@ TEST_F(PaletteProgressTest, RingsFollowFillsAndComeBackWithSavedProgress) {
 
     // Opened again from the saved record, on a freshly read picture.
     panel->GoBack();
-    ASSERT_TRUE(app().stepUntil([&] { return gc().uIManager->TopPanel() != panel; }, 120));
+    ASSERT_TRUE(stepUntilLeft(panel));
     app().step(2);
     ASSERT_EQ(record->List_HistoricalColoring, (std::vector<int32_t>{1, 2}));
     panel = open(twoColours(), record);
