@@ -102,24 +102,53 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
         flags |= SDL_WINDOW_RESIZABLE;
     if (!options.headless && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr)
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    r->window_ =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!r->window_) {
-        logError(std::string("renderer: cannot open a window: ") + SDL_GetError());
-        return nullptr;
+    // Multisampling is chosen with the GL pixel format, so before the window and its context
+    // exist: each count is tried with a fresh window, down to none.
+    std::vector<int> counts;
+    for (int n : {options.samples, 2, 0})
+        if (n >= 0 && n <= std::max(options.samples, 0) && (counts.empty() || n < counts.back()))
+            counts.push_back(n == 1 ? 0 : n);
+    std::string failure;
+    for (int wanted : counts) {
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, wanted > 0 ? 1 : 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, wanted);
+        r->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                      w, h, flags);
+        if (!r->window_) {
+            failure = std::string("renderer: cannot open a window: ") + SDL_GetError();
+        } else {
+            int driver = pickRenderDriver();
+            if (driver < 0) {
+                logError("renderer: no OpenGL or OpenGL ES 2 renderer available");
+                return nullptr;
+            }
+            Uint32 rflags = SDL_RENDERER_ACCELERATED;
+            if (options.vsync && !options.headless)
+                rflags |= SDL_RENDERER_PRESENTVSYNC;
+            r->renderer_ = SDL_CreateRenderer(r->window_, driver, rflags);
+            if (r->renderer_)
+                break;
+            failure = std::string("renderer: cannot create the renderer: ") + SDL_GetError();
+            SDL_DestroyWindow(r->window_);
+            r->window_ = nullptr;
+        }
+        if (wanted > 0)
+            logWarning("renderer: no " + std::to_string(wanted) + "x multisampling (" + failure +
+                       "); trying with fewer samples");
     }
-    int driver = pickRenderDriver();
-    if (driver < 0) {
-        logError("renderer: no OpenGL or OpenGL ES 2 renderer available");
-        return nullptr;
-    }
-    Uint32 rflags = SDL_RENDERER_ACCELERATED;
-    if (options.vsync && !options.headless)
-        rflags |= SDL_RENDERER_PRESENTVSYNC;
-    r->renderer_ = SDL_CreateRenderer(r->window_, driver, rflags);
+    // Later windows (a second renderer in a test) ask for what they need themselves.
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
     if (!r->renderer_) {
-        logError(std::string("renderer: cannot create the renderer: ") + SDL_GetError());
+        logError(failure);
         return nullptr;
+    }
+    {
+        // What the context really got: a driver may round the count up or ignore it.
+        int buffers = 0, got = 0;
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
+        r->samples_ = buffers > 0 ? got : 0;
     }
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
     // The renderer's context is current right after creation: look up the wait's entry points.
@@ -137,7 +166,9 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
     liveRenderers().push_back(r.get());
     logInfo("renderer: " + r->driverName() + " " + std::to_string(r->width()) + "x" +
             std::to_string(r->height()) + (options.headless ? " (headless)" : "") + ", frames bounded by " +
-            r->frameWait_);
+            r->frameWait_ + ", " +
+            (r->samples_ > 1 ? std::to_string(r->samples_) + "x multisampling"
+                             : std::string("no multisampling")));
     return r;
 }
 
