@@ -7,6 +7,7 @@
 #include "tools/pack/CanvasRaster.h"
 #include "tools/pack/ColorDistance.h"
 #include "tools/pack/DistanceTransform.h"
+#include "tools/pack/LineTrace.h"
 #include "tools/pack/SvgWriter.h"
 
 #include <algorithm>
@@ -171,15 +172,16 @@ void writePosition(plat::JsonWriter& w, std::string_view key, int x, int y) {
 
 std::string rasterDocument(const Picture& pic) {
     plat::JsonWriter w;
-    w.beginObject()
-        .member("Name", pic.name)
-        .member("TexWidth", N)
-        .member("TexHeight", N)
-        .key("SVGStr")
-        .nullValue()
-        .member("IsPureVector", false)
-        .member("SVGWidth", 0)
-        .member("SVGHeight", 0)
+    w.beginObject().member("Name", pic.name).member("TexWidth", N).member("TexHeight", N).key("SVGStr");
+    // The line art as a drawing keeps outlines sharp at any zoom; a document without it
+    // (an older pack) shows the line-drawing image instead.
+    if (pic.lineArtSvg.empty())
+        w.nullValue();
+    else
+        w.value(pic.lineArtSvg);
+    w.member("IsPureVector", false)
+        .member("SVGWidth", pic.lineArtSvg.empty() ? 0 : N)
+        .member("SVGHeight", pic.lineArtSvg.empty() ? 0 : N)
         .key("PartsList")
         .beginArray();
     for (size_t i = 0; i < pic.regions.size(); ++i) {
@@ -752,8 +754,10 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
         !encode(toImage(rasteriseLineDrawing(art)), out.lineDraftPng, error))
         return false;
 
-    if (forms & RasterForm)
+    if (forms & RasterForm) {
+        out.lineArtSvg = traceLineArt(art);
         out.rasterDocument = rasterDocument(out);
+    }
     if (forms & PureVectorForm) {
         out.regionArray = regionArray(out);
         // A region drawn with exactly one shape that went wholly into it keeps that shape;

@@ -83,6 +83,7 @@ struct Picture {
     PictureReport report;
 
     std::string rasterDocument;      // RasterForm
+    std::string lineArtSvg;          // RasterForm: the line art alone, as SVG on the canvas
     std::string regionArray;         // PureVectorForm
     std::string keySvg;              // PureVectorForm
     std::vector<uint8_t> recolorPng; // PureVectorForm
