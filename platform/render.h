@@ -161,9 +161,10 @@ struct RendererOptions {
     bool fitPortrait = false;
     bool hidden = false; // a window that never shows (drawing goes on, nothing is seen)
     // Samples per pixel of the drawing target (window or headless): edges of triangles are
-    // antialiased when above 1. A driver without the count asked for gets 2, then none (logged).
-    // Textures, reads of buffers and hit tests are never affected: only what is drawn.
-    int samples = 4;
+    // antialiased when above 1 (the game asks for 4). A driver without the count asked for gets
+    // 2, then none (logged). Textures, reads of buffers and hit tests are never affected: only
+    // what is drawn. None by default: a software rasteriser pays for every sample.
+    int samples = 0;
     std::string title = "Tintora";
 };
 
@@ -285,6 +286,18 @@ private:
     unsigned (*glClientWaitSync_)(void*, unsigned, uint64_t) = nullptr;
     void (*glDeleteSync_)(void*) = nullptr;
     void (*glFinish_)() = nullptr;
+
+    // Headless multisampling: SDL draws into a multisampled framebuffer of ours, resolved
+    // into the target whenever the picture is read or shown (the offscreen driver's own
+    // surface ignores a multisampled pixel format).
+    struct Multisample;
+    std::unique_ptr<Multisample> ms_;
+    void* context_ = nullptr; // the renderer's GL context (SDL_GLContext)
+    bool makeCurrent();
+    // Flushes SDL's queue and resolves the bound multisampled buffer into the framebuffer
+    // beneath it (the screen, or the offscreen texture) and binds that one; rebind() undoes it.
+    void resolve();
+    void rebind();
 
     void applyClip();
     void boundFramesInFlight();

@@ -70,7 +70,135 @@ std::vector<Renderer*>& liveRenderers() {
     return live;
 }
 
+// GL framebuffer constants (GL 3.0, GLES 3.0), spelled out so no GL header is needed.
+constexpr unsigned glFramebuffer = 0x8D40, glReadFramebuffer = 0x8CA8, glDrawFramebuffer = 0x8CA9;
+constexpr unsigned glRenderbuffer = 0x8D41, glColorAttachment0 = 0x8CE0, glRgba8 = 0x8058;
+constexpr unsigned glFramebufferComplete = 0x8CD5, glColorBufferBit = 0x4000, glNearest = 0x2600;
+constexpr unsigned glFramebufferBinding = 0x8CA6, glMaxSamples = 0x8D57;
+
 } // namespace
+
+struct Renderer::Multisample {
+    // A colour renderbuffer and its framebuffer.
+    struct Buffer {
+        unsigned fbo = 0, rbo = 0;
+        int samples = 0, width = 0, height = 0;
+    };
+    Buffer screen;      // what SDL draws the frame into
+    Buffer offscreen;   // what SDL draws an offscreen pass into
+    Buffer resolved;    // single-sampled: a multisampled buffer resolves only into its own format
+    unsigned under = 0; // the framebuffer SDL bound beneath the multisampled one
+    bool resolvedNow = false;
+
+    void (*genFramebuffers)(int, unsigned*) = nullptr;
+    void (*deleteFramebuffers)(int, const unsigned*) = nullptr;
+    void (*bindFramebuffer)(unsigned, unsigned) = nullptr;
+    void (*genRenderbuffers)(int, unsigned*) = nullptr;
+    void (*deleteRenderbuffers)(int, const unsigned*) = nullptr;
+    void (*bindRenderbuffer)(unsigned, unsigned) = nullptr;
+    void (*storageMultisample)(unsigned, int, unsigned, int, int) = nullptr;
+    void (*framebufferRenderbuffer)(unsigned, unsigned, unsigned, unsigned) = nullptr;
+    unsigned (*checkStatus)(unsigned) = nullptr;
+    void (*blit)(int, int, int, int, int, int, int, int, unsigned, unsigned) = nullptr;
+    void (*getIntegerv)(unsigned, int*) = nullptr;
+    unsigned char (*isEnabled)(unsigned) = nullptr;
+    void (*enable)(unsigned) = nullptr;
+    void (*disable)(unsigned) = nullptr;
+
+    template <class F> static bool look(F& f, const char* name) {
+        f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+        return f != nullptr;
+    }
+    bool load() {
+        return look(genFramebuffers, "glGenFramebuffers") &&
+               look(deleteFramebuffers, "glDeleteFramebuffers") &&
+               look(bindFramebuffer, "glBindFramebuffer") && look(genRenderbuffers, "glGenRenderbuffers") &&
+               look(deleteRenderbuffers, "glDeleteRenderbuffers") &&
+               look(bindRenderbuffer, "glBindRenderbuffer") &&
+               look(storageMultisample, "glRenderbufferStorageMultisample") &&
+               look(framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+               look(checkStatus, "glCheckFramebufferStatus") && look(blit, "glBlitFramebuffer") &&
+               look(getIntegerv, "glGetIntegerv") && look(isEnabled, "glIsEnabled") &&
+               look(enable, "glEnable") && look(disable, "glDisable");
+    }
+    void release(Buffer& b) {
+        if (b.fbo)
+            deleteFramebuffers(1, &b.fbo);
+        if (b.rbo)
+            deleteRenderbuffers(1, &b.rbo);
+        b = Buffer{};
+    }
+    // (Re)makes a buffer; false (and nothing made) when the driver cannot.
+    bool make(Buffer& b, int samples, int width, int height) {
+        release(b);
+        int most = 0;
+        getIntegerv(glMaxSamples, &most);
+        if (samples > most)
+            return false;
+        int bound = 0;
+        getIntegerv(glFramebufferBinding, &bound);
+        genRenderbuffers(1, &b.rbo);
+        bindRenderbuffer(glRenderbuffer, b.rbo);
+        storageMultisample(glRenderbuffer, samples, glRgba8, width, height);
+        genFramebuffers(1, &b.fbo);
+        bindFramebuffer(glFramebuffer, b.fbo);
+        framebufferRenderbuffer(glFramebuffer, glColorAttachment0, glRenderbuffer, b.rbo);
+        const bool ok = checkStatus(glFramebuffer) == glFramebufferComplete;
+        bindFramebuffer(glFramebuffer, static_cast<unsigned>(bound));
+        if (!ok) {
+            release(b);
+            return false;
+        }
+        b.samples = samples;
+        b.width = width;
+        b.height = height;
+        return true;
+    }
+    void bind(unsigned fbo) { bindFramebuffer(glFramebuffer, fbo); }
+    // Resolves `from` into the framebuffer `to` (both width × height from the bottom-left).
+    void resolveInto(const Buffer& from, unsigned to) {
+        if (resolved.width < from.width || resolved.height < from.height)
+            make(resolved, 0, std::max(resolved.width, from.width), std::max(resolved.height, from.height));
+        // Blits obey the scissor box SDL left for its clip rectangle; SDL keeps believing it is on.
+        constexpr unsigned glScissorTest = 0x0C11;
+        const bool scissor = isEnabled(glScissorTest) != 0;
+        if (scissor)
+            disable(glScissorTest);
+        bindFramebuffer(glReadFramebuffer, from.fbo);
+        bindFramebuffer(glDrawFramebuffer, resolved.fbo);
+        blit(0, 0, from.width, from.height, 0, 0, from.width, from.height, glColorBufferBit, glNearest);
+        bindFramebuffer(glReadFramebuffer, resolved.fbo);
+        bindFramebuffer(glDrawFramebuffer, to);
+        blit(0, 0, from.width, from.height, 0, 0, from.width, from.height, glColorBufferBit, glNearest);
+        bindFramebuffer(glFramebuffer, to);
+        if (scissor)
+            enable(glScissorTest);
+    }
+    ~Multisample() = default;
+};
+
+bool Renderer::makeCurrent() {
+    if (SDL_GL_GetCurrentContext() == context_ && SDL_GL_GetCurrentWindow() == window_)
+        return true;
+    return context_ && SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0;
+}
+
+void Renderer::resolve() {
+    if (!ms_ || ms_->resolvedNow || !makeCurrent())
+        return;
+    SDL_RenderFlush(renderer_);
+    const bool offscreen = SDL_GetRenderTarget(renderer_) != nullptr;
+    ms_->resolveInto(offscreen ? ms_->offscreen : ms_->screen, offscreen ? ms_->under : 0);
+    ms_->resolvedNow = true;
+}
+
+void Renderer::rebind() {
+    if (!ms_ || !ms_->resolvedNow || !makeCurrent())
+        return;
+    const bool offscreen = SDL_GetRenderTarget(renderer_) != nullptr;
+    ms_->bind(offscreen ? ms_->offscreen.fbo : ms_->screen.fbo);
+    ms_->resolvedNow = false;
+}
 
 Renderer* Renderer::current() {
     return liveRenderers().empty() ? nullptr : liveRenderers().back();
@@ -105,8 +233,10 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
     // Multisampling is chosen with the GL pixel format, so before the window and its context
     // exist: each count is tried with a fresh window, down to none.
     std::vector<int> counts;
-    for (int n : {options.samples, 2, 0})
-        if (n >= 0 && n <= std::max(options.samples, 0) && (counts.empty() || n < counts.back()))
+    // Headless targets are multisampled through a framebuffer of ours instead (below).
+    const int windowSamples = options.headless ? 0 : options.samples;
+    for (int n : {windowSamples, 2, 0})
+        if (n >= 0 && n <= std::max(windowSamples, 0) && (counts.empty() || n < counts.back()))
             counts.push_back(n == 1 ? 0 : n);
     std::string failure;
     for (int wanted : counts) {
@@ -143,12 +273,35 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
         logError(failure);
         return nullptr;
     }
-    {
+    r->context_ = SDL_GL_GetCurrentContext();
+    if (!options.headless) {
         // What the context really got: a driver may round the count up or ignore it.
         int buffers = 0, got = 0;
         SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
         SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
         r->samples_ = buffers > 0 ? got : 0;
+    } else if (options.samples > 1) {
+        r->ms_ = std::make_unique<Multisample>();
+        if (!r->ms_->load()) {
+            logWarning("renderer: no multisampled framebuffers in this GL context; drawing without");
+            r->ms_.reset();
+        } else {
+            for (int wanted : {options.samples, 2}) {
+                if (wanted > options.samples)
+                    continue;
+                if (r->ms_->make(r->ms_->screen, wanted, r->outputWidth(), r->outputHeight())) {
+                    r->samples_ = r->ms_->screen.samples;
+                    break;
+                }
+                logWarning("renderer: no " + std::to_string(wanted) +
+                           "x multisampled framebuffer; trying with "
+                           "fewer samples");
+            }
+            if (r->samples_ > 1)
+                r->ms_->bind(r->ms_->screen.fbo);
+            else
+                r->ms_.reset();
+        }
     }
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
     // The renderer's context is current right after creation: look up the wait's entry points.
@@ -178,6 +331,13 @@ Renderer::~Renderer() {
         for (void* fence : fences_)
             glDeleteSync_(fence);
     fences_.clear();
+    if (ms_ && makeCurrent()) {
+        ms_->bind(0);
+        ms_->release(ms_->screen);
+        ms_->release(ms_->offscreen);
+        ms_->release(ms_->resolved);
+    }
+    ms_.reset();
     // Copy first: releaseGpu() removes each texture from the set.
     std::vector<Texture*> live(textures_.begin(), textures_.end());
     for (Texture* t : live)
@@ -270,6 +430,23 @@ void Renderer::beginFrame(Color32 clear) {
         return;
     }
     clips_.clear();
+    if (ms_ && makeCurrent()) {
+        SDL_RenderFlush(renderer_);
+        if (ms_->screen.width != outputWidth() || ms_->screen.height != outputHeight()) {
+            const int samples = ms_->screen.samples;
+            if (!ms_->make(ms_->screen, samples, outputWidth(), outputHeight())) {
+                logWarning(
+                    "renderer: the multisampled framebuffer cannot follow the new size; drawing without");
+                ms_->bind(0);
+                ms_.reset();
+                samples_ = 0;
+            }
+        }
+        if (ms_) {
+            ms_->bind(ms_->screen.fbo);
+            ms_->resolvedNow = false;
+        }
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     // The clear covers the margins beside a fitted area too.
     applyViewport(true);
@@ -405,7 +582,9 @@ bool Renderer::readPixels(PixelRect screen, Image& out) {
     const PixelRect a = area();
     SDL_Rect r{a.x + x0, outputHeight() - a.y - y1, w, h};
     applyViewport(true);
+    resolve();
     const int rc = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, topDown.data(), w * 4);
+    rebind();
     applyViewport(false);
     if (rc != 0) {
         logError(std::string("renderer: read back failed: ") + SDL_GetError());
@@ -428,8 +607,10 @@ Color32 Renderer::readPixel(int x, int y) {
 }
 
 void Renderer::present() {
+    resolve();
     SDL_RenderPresent(renderer_);
     boundFramesInFlight();
+    rebind();
 }
 
 void Renderer::boundFramesInFlight() {
@@ -480,6 +661,17 @@ bool Renderer::beginOffscreen(Color32 clear) {
         logError(std::string("renderer: no offscreen target: ") + SDL_GetError());
         return false;
     }
+    if (ms_ && makeCurrent()) {
+        // SDL bound the texture's framebuffer; the pass draws multisampled above it.
+        int under = 0;
+        ms_->getIntegerv(glFramebufferBinding, &under);
+        ms_->under = static_cast<unsigned>(under);
+        if ((ms_->offscreen.width != w || ms_->offscreen.height != h) &&
+            !ms_->make(ms_->offscreen, ms_->screen.samples, w, h))
+            ms_->release(ms_->offscreen);
+        ms_->bind(ms_->offscreen.fbo ? ms_->offscreen.fbo : ms_->under);
+        ms_->resolvedNow = ms_->offscreen.fbo == 0; // nothing to resolve without one
+    }
     screenClips_ = std::move(clips_);
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -491,7 +683,12 @@ bool Renderer::beginOffscreen(Color32 clear) {
 void Renderer::endOffscreen() {
     if (!SDL_GetRenderTarget(renderer_))
         return;
+    resolve();
     SDL_SetRenderTarget(renderer_, nullptr);
+    if (ms_ && makeCurrent()) {
+        ms_->bind(ms_->screen.fbo);
+        ms_->resolvedNow = false;
+    }
     clips_ = std::move(screenClips_);
     screenClips_.clear();
     applyClip();
