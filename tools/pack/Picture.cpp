@@ -304,7 +304,18 @@ std::vector<std::string> PictureReport::refusals() const {
     out.insert(out.end(), closeColours.begin(), closeColours.end());
     out.insert(out.end(), nearWhite.begin(), nearWhite.end());
     out.insert(out.end(), holes.begin(), holes.end());
+    out.insert(out.end(), unreadable.begin(), unreadable.end());
     return out;
+}
+
+double numberFontUnits(int32_t numberSize) {
+    const double box = numberSize >= 4 ? numberSize : 2.0 * numberSize;
+    return 0.6 * box;
+}
+
+double readableZoom(int32_t numberSize) {
+    const double font = numberFontUnits(numberSize);
+    return font > 0 ? std::max(1.0, ReadableNumberPixels / font) : std::numeric_limits<double>::infinity();
 }
 
 bool makePicture(std::string_view svg, const std::string& name, unsigned forms, Picture& out,
@@ -679,6 +690,18 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
     out.report.minRadius = std::numeric_limits<double>::infinity();
     for (const RegionInfo& r : out.regions)
         out.report.minRadius = std::min(out.report.minRadius, r.radius);
+    const RegionInfo* smallest = nullptr;
+    for (const RegionInfo& r : out.regions)
+        if (!smallest || readableZoom(r.numberSize) > readableZoom(smallest->numberSize))
+            smallest = &r;
+    out.report.readableZoom = smallest ? readableZoom(smallest->numberSize) : 1;
+    if (out.report.readableZoom > MaxBoardZoom)
+        out.report.unreadable.push_back(
+            file + "its smallest number (" +
+            (smallest->hole ? std::string("a hole") : describeShape(art, smallest->shapeIndex)) + " at " +
+            at(smallest->labelX, smallest->labelY) + ") is readable only from zoom " +
+            formatNumber(out.report.readableZoom) + ", beyond the largest zoom " +
+            formatNumber(MaxBoardZoom) + ": widen the region");
     out.report.minDeltaE = 0;
     for (size_t i = 0; i < palette.size(); ++i) {
         for (size_t j = i + 1; j < palette.size(); ++j) {
