@@ -101,7 +101,7 @@ public:
     static constexpr plat::Color32 LabelColor{60, 60, 60, 255};
     static constexpr plat::Color32 HighlightLabelColor{255, 255, 255, 255};
     static constexpr plat::Color32 HighlightLabelOutline{30, 30, 30, 255};
-    static constexpr float HighlightLabelOutlineWidth = 0.08f; // font sizes
+    static constexpr float HighlightLabelOutlineWidth = 0.035f; // font sizes
     // Colour-blind help: the light part of a highlight pattern (the dark part is PromptColor).
     static constexpr plat::Color32 PatternGapColor{200, 200, 200, 255};
     // Texels of white beside the pure-vector pattern texture's board (see PatternGroup).
