@@ -70,6 +70,27 @@ std::vector<Renderer*>& liveRenderers() {
     return live;
 }
 
+// Whether a slanted triangle comes out with partly covered pixels (a multisampled target that
+// really multisamples); leaves the target cleared.
+bool drawsSoftEdges(SDL_Renderer* renderer) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_Vertex v[3] = {{{2.3f, 2.1f}, {255, 0, 0, 255}, {0, 0}},
+                       {{60.7f, 14.2f}, {255, 0, 0, 255}, {0, 0}},
+                       {{20.1f, 58.9f}, {255, 0, 0, 255}, {0, 0}}};
+    SDL_RenderGeometry(renderer, nullptr, v, 3, nullptr, 0);
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    const SDL_Rect r{0, 0, 64, 64};
+    const bool read = SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_RGBA32, pixels.data(), 64 * 4) == 0;
+    SDL_RenderClear(renderer);
+    if (!read)
+        return true; // nothing to tell by: trust the format
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        if (pixels[i] != 0 && pixels[i] != 255)
+            return true;
+    return false;
+}
+
 // GL framebuffer constants (GL 3.0, GLES 3.0), spelled out so no GL header is needed.
 constexpr unsigned glFramebuffer = 0x8D40, glReadFramebuffer = 0x8CA8, glDrawFramebuffer = 0x8CA9;
 constexpr unsigned glRenderbuffer = 0x8D41, glColorAttachment0 = 0x8CE0, glRgba8 = 0x8058;
@@ -231,56 +252,72 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
     if (!options.headless && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr)
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     // Multisampling is chosen with the GL pixel format, so before the window and its context
-    // exist: each count is tried with a fresh window, down to none.
-    std::vector<int> counts;
-    // Headless targets are multisampled through a framebuffer of ours instead (below).
-    const int windowSamples = options.headless ? 0 : options.samples;
-    for (int n : {windowSamples, 2, 0})
-        if (n >= 0 && n <= std::max(windowSamples, 0) && (counts.empty() || n < counts.back()))
-            counts.push_back(n == 1 ? 0 : n);
+    // exist: each count is tried with a fresh window, down to none. Headless targets, and
+    // windows whose multisampled format draws hard edges anyway, are multisampled through a
+    // framebuffer of ours instead (below).
+    bool viaFramebuffer = options.headless;
     std::string failure;
-    for (int wanted : counts) {
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, wanted > 0 ? 1 : 0);
-        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, wanted);
-        r->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                      w, h, flags);
-        if (!r->window_) {
-            failure = std::string("renderer: cannot open a window: ") + SDL_GetError();
-        } else {
-            int driver = pickRenderDriver();
-            if (driver < 0) {
-                logError("renderer: no OpenGL or OpenGL ES 2 renderer available");
-                return nullptr;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::vector<int> counts;
+        const int windowSamples = viaFramebuffer ? 0 : options.samples;
+        for (int n : {windowSamples, 2, 0})
+            if (n >= 0 && n <= std::max(windowSamples, 0) && (counts.empty() || n < counts.back()))
+                counts.push_back(n == 1 ? 0 : n);
+        for (int wanted : counts) {
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, wanted > 0 ? 1 : 0);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, wanted);
+            r->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, w, h, flags);
+            if (!r->window_) {
+                failure = std::string("renderer: cannot open a window: ") + SDL_GetError();
+            } else {
+                int driver = pickRenderDriver();
+                if (driver < 0) {
+                    logError("renderer: no OpenGL or OpenGL ES 2 renderer available");
+                    return nullptr;
+                }
+                Uint32 rflags = SDL_RENDERER_ACCELERATED;
+                if (options.vsync && !options.headless)
+                    rflags |= SDL_RENDERER_PRESENTVSYNC;
+                r->renderer_ = SDL_CreateRenderer(r->window_, driver, rflags);
+                if (r->renderer_)
+                    break;
+                failure = std::string("renderer: cannot create the renderer: ") + SDL_GetError();
+                SDL_DestroyWindow(r->window_);
+                r->window_ = nullptr;
             }
-            Uint32 rflags = SDL_RENDERER_ACCELERATED;
-            if (options.vsync && !options.headless)
-                rflags |= SDL_RENDERER_PRESENTVSYNC;
-            r->renderer_ = SDL_CreateRenderer(r->window_, driver, rflags);
-            if (r->renderer_)
-                break;
-            failure = std::string("renderer: cannot create the renderer: ") + SDL_GetError();
-            SDL_DestroyWindow(r->window_);
-            r->window_ = nullptr;
+            if (wanted > 0)
+                logWarning("renderer: no " + std::to_string(wanted) + "x multisampling (" + failure +
+                           "); trying with fewer samples");
         }
-        if (wanted > 0)
-            logWarning("renderer: no " + std::to_string(wanted) + "x multisampling (" + failure +
-                       "); trying with fewer samples");
-    }
-    // Later windows (a second renderer in a test) ask for what they need themselves.
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
-    SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
-    if (!r->renderer_) {
-        logError(failure);
-        return nullptr;
-    }
-    r->context_ = SDL_GL_GetCurrentContext();
-    if (!options.headless) {
+        // Later windows (a second renderer in a test) ask for what they need themselves.
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        if (!r->renderer_) {
+            logError(failure);
+            return nullptr;
+        }
+        if (viaFramebuffer)
+            break;
         // What the context really got: a driver may round the count up or ignore it.
         int buffers = 0, got = 0;
         SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
         SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
         r->samples_ = buffers > 0 ? got : 0;
-    } else if (options.samples > 1) {
+        if (r->samples_ <= 1 || drawsSoftEdges(r->renderer_))
+            break;
+        // Mesa's software rasteriser gives such a format and then draws it single-sampled.
+        logWarning("renderer: the " + std::to_string(r->samples_) +
+                   "x multisampled window draws hard edges; multisampling through a framebuffer instead");
+        SDL_DestroyRenderer(r->renderer_);
+        SDL_DestroyWindow(r->window_);
+        r->renderer_ = nullptr;
+        r->window_ = nullptr;
+        r->samples_ = 0;
+        viaFramebuffer = true;
+    }
+    r->context_ = SDL_GL_GetCurrentContext();
+    if (viaFramebuffer && options.samples > 1) {
         r->ms_ = std::make_unique<Multisample>();
         if (!r->ms_->load()) {
             logWarning("renderer: no multisampled framebuffers in this GL context; drawing without");
@@ -294,8 +331,7 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
                     break;
                 }
                 logWarning("renderer: no " + std::to_string(wanted) +
-                           "x multisampled framebuffer; trying with "
-                           "fewer samples");
+                           "x multisampled framebuffer; trying with fewer samples");
             }
             if (r->samples_ > 1)
                 r->ms_->bind(r->ms_->screen.fbo);
