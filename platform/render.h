@@ -31,6 +31,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace plat {
 
@@ -294,9 +295,10 @@ private:
     std::unique_ptr<Multisample> ms_;
     void* context_ = nullptr; // the renderer's GL context (SDL_GLContext)
     bool makeCurrent();
-    // Flushes SDL's queue and resolves the bound multisampled buffer into the framebuffer
-    // beneath it (the screen, or the offscreen texture) and binds that one; rebind() undoes it.
-    void resolve();
+    // Flushes SDL's queue and resolves the bound multisampled buffer (all of it, or a rectangle
+    // in SDL's read coordinates) into the framebuffer beneath it (the screen, or the offscreen
+    // texture) and binds that one; rebind() undoes it.
+    void resolve(const SDL_Rect* part = nullptr);
     void rebind();
 
     void applyClip();

@@ -176,8 +176,14 @@ struct Renderer::Multisample {
         return true;
     }
     void bind(unsigned fbo) { bindFramebuffer(glFramebuffer, fbo); }
-    // Resolves `from` into the framebuffer `to` (both width × height from the bottom-left).
-    void resolveInto(const Buffer& from, unsigned to) {
+    // Resolves a rectangle of `from` (GL pixels from the bottom-left; all of it when empty)
+    // into the framebuffer `to` at the same place.
+    void resolveInto(const Buffer& from, unsigned to, SDL_Rect part) {
+        if (part.w <= 0 || part.h <= 0)
+            part = {0, 0, from.width, from.height};
+        const int x0 = std::clamp(part.x, 0, from.width), y0 = std::clamp(part.y, 0, from.height);
+        const int x1 = std::clamp(part.x + part.w, 0, from.width),
+                  y1 = std::clamp(part.y + part.h, 0, from.height);
         if (resolved.width < from.width || resolved.height < from.height)
             make(resolved, 0, std::max(resolved.width, from.width), std::max(resolved.height, from.height));
         // Blits obey the scissor box SDL left for its clip rectangle; SDL keeps believing it is on.
@@ -187,10 +193,10 @@ struct Renderer::Multisample {
             disable(glScissorTest);
         bindFramebuffer(glReadFramebuffer, from.fbo);
         bindFramebuffer(glDrawFramebuffer, resolved.fbo);
-        blit(0, 0, from.width, from.height, 0, 0, from.width, from.height, glColorBufferBit, glNearest);
+        blit(x0, y0, x1, y1, x0, y0, x1, y1, glColorBufferBit, glNearest);
         bindFramebuffer(glReadFramebuffer, resolved.fbo);
         bindFramebuffer(glDrawFramebuffer, to);
-        blit(0, 0, from.width, from.height, 0, 0, from.width, from.height, glColorBufferBit, glNearest);
+        blit(x0, y0, x1, y1, x0, y0, x1, y1, glColorBufferBit, glNearest);
         bindFramebuffer(glFramebuffer, to);
         if (scissor)
             enable(glScissorTest);
@@ -204,12 +210,18 @@ bool Renderer::makeCurrent() {
     return context_ && SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0;
 }
 
-void Renderer::resolve() {
+void Renderer::resolve(const SDL_Rect* sdlPart) {
     if (!ms_ || ms_->resolvedNow || !makeCurrent())
         return;
     SDL_RenderFlush(renderer_);
     const bool offscreen = SDL_GetRenderTarget(renderer_) != nullptr;
-    ms_->resolveInto(offscreen ? ms_->offscreen : ms_->screen, offscreen ? ms_->under : 0);
+    const Multisample::Buffer& from = offscreen ? ms_->offscreen : ms_->screen;
+    // SDL counts rows from the top of the screen, and from the bottom of a render target.
+    SDL_Rect part{0, 0, 0, 0};
+    if (sdlPart)
+        part = {sdlPart->x, offscreen ? sdlPart->y : from.height - sdlPart->y - sdlPart->h, sdlPart->w,
+                sdlPart->h};
+    ms_->resolveInto(from, offscreen ? ms_->under : 0, part);
     ms_->resolvedNow = true;
 }
 
@@ -618,7 +630,7 @@ bool Renderer::readPixels(PixelRect screen, Image& out) {
     const PixelRect a = area();
     SDL_Rect r{a.x + x0, outputHeight() - a.y - y1, w, h};
     applyViewport(true);
-    resolve();
+    resolve(&r);
     const int rc = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, topDown.data(), w * 4);
     rebind();
     applyViewport(false);
@@ -643,7 +655,9 @@ Color32 Renderer::readPixel(int x, int y) {
 }
 
 void Renderer::present() {
-    resolve();
+    // Nobody sees a headless surface: reads resolve for themselves.
+    if (!headless_)
+        resolve();
     SDL_RenderPresent(renderer_);
     boundFramesInFlight();
     rebind();
