@@ -165,7 +165,8 @@ std::shared_ptr<TextureInfo> pureVector2000() {
 // The app on a headless engine over the build's resources, with a renderer.
 class GameRig {
 public:
-    GameRig() {
+    // `samples` per pixel of the screen (0 = no multisampling).
+    explicit GameRig(int samples = 0) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         plat::setLogToStderr(false);
@@ -174,7 +175,8 @@ public:
         plat::Resources::setRoot(TINTORA_RESOURCES_DIR);
         plat::setDefaultFontPath(std::string(TINTORA_RESOURCES_DIR) + "/Fonts/wqy-microhei.ttc");
         engine_ = std::make_unique<plat::Engine>(plat::EngineSettings{.fixedTimeStep = true});
-        renderer_ = plat::Renderer::create({.headless = true, .width = 1080, .height = 1920});
+        renderer_ =
+            plat::Renderer::create({.headless = true, .width = 1080, .height = 1920, .samples = samples});
         if (renderer_)
             ui_ = std::make_unique<plat::UiRenderer>(*engine_, *renderer_);
         prefs_ = std::make_unique<plat::Prefs>((data_ / "prefs.json").string());
@@ -716,9 +718,10 @@ OpenPicture openBuiltIn(GameRig& rig, benchmark::State& state) {
     return p;
 }
 
-// A frame of the colouring screen on the built-in raster picture, nothing moving.
+// A frame of the colouring screen on the built-in raster picture, nothing moving; the
+// argument is the screen's samples per pixel (0 = no multisampling).
 void BM_ColouringFrame(benchmark::State& state) {
-    GameRig rig;
+    GameRig rig(static_cast<int>(state.range(0)));
     if (!rig.ok()) {
         state.SkipWithError("no headless renderer");
         return;
@@ -730,12 +733,34 @@ void BM_ColouringFrame(benchmark::State& state) {
     for (auto _ : state)
         rig.frame();
     state.counters["triangles"] = rig.renderer().trianglesThisFrame();
+    state.counters["samples"] = rig.renderer().samples();
 }
-BENCHMARK(BM_ColouringFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColouringFrame)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A frame of the colouring screen on a 2,000-shape pure-vector picture, nothing moving;
+// the argument is the screen's samples per pixel.
+void BM_ColouringFramePureVector2000(benchmark::State& state) {
+    GameRig rig(static_cast<int>(state.range(0)));
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    std::shared_ptr<TextureInfo> info = pureVector2000();
+    if (!info || !rig.open(info)) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    rig.frame();
+    for (auto _ : state)
+        rig.frame();
+    state.counters["triangles"] = rig.renderer().trianglesThisFrame();
+    state.counters["samples"] = rig.renderer().samples();
+}
+BENCHMARK(BM_ColouringFramePureVector2000)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The same while two fingers pinch the board between 1x and about 2x.
 void BM_ColouringFramePinching(benchmark::State& state) {
-    GameRig rig;
+    GameRig rig(static_cast<int>(state.range(0)));
     if (!rig.ok()) {
         state.SkipWithError("no headless renderer");
         return;
@@ -762,8 +787,9 @@ void BM_ColouringFramePinching(benchmark::State& state) {
     in.releaseTouch(1);
     in.releaseTouch(0);
     rig.frame();
+    state.counters["samples"] = rig.renderer().samples();
 }
-BENCHMARK(BM_ColouringFramePinching)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ColouringFramePinching)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The yardstick of set-up: reading the picture's files and a bare libspng decode of its
 // line drawing into a reused buffer.

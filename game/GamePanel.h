@@ -96,6 +96,12 @@ public:
     void MissedTap(Vec2 pixel);
     // Taps answered by MissedTap so far (a pulse each).
     int32_t MissCount() const { return missCount_; }
+    // Number labels: dark on white regions; on the grey of the selected colour's regions white
+    // with a thin dark ring (about 6:1 against PromptColor, where the dark colour is under 2:1).
+    static constexpr plat::Color32 LabelColor{60, 60, 60, 255};
+    static constexpr plat::Color32 HighlightLabelColor{255, 255, 255, 255};
+    static constexpr plat::Color32 HighlightLabelOutline{30, 30, 30, 255};
+    static constexpr float HighlightLabelOutlineWidth = 0.035f; // font sizes
     // Colour-blind help: the light part of a highlight pattern (the dark part is PromptColor).
     static constexpr plat::Color32 PatternGapColor{200, 200, 200, 255};
     // Texels of white beside the pure-vector pattern texture's board (see PatternGroup).
@@ -232,6 +238,9 @@ protected:
     void onApplicationPause(bool paused) override;
 
 private:
+    // Gives a region's number label the look of its state: highlighted (its colour is the
+    // selected one) or not.
+    void StyleLabel(const Part& part);
     // Set-up pieces (GamePanelSetup.cpp).
     bool BuildDrawingLayers(bool& waitFrame);
     bool DecodeRecolorMap();

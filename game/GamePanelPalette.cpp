@@ -30,8 +30,13 @@ size_t groupOf(const Part& part) {
 void GamePanel::SelectColor(int32_t colorId, plat::Color32 color, plat::GameObject* btnColorObject) {
     if (!currentTextureInfo)
         return;
+    const int32_t previousColorId = selectedColorId;
     selectedColorId = colorId;
     selectedColor = color;
+    for (int32_t restyled : {previousColorId, colorId})
+        if (auto parts = dict_DigitalPart.find(restyled); parts != dict_DigitalPart.end())
+            for (const Part* part : parts->second)
+                StyleLabel(*part);
     if (plat::GameObject* previous = selectedColorBtnObject.get())
         previous->transform().setLocalScale({1, 1});
     selectedColorBtnObject = btnColorObject;
@@ -96,6 +101,17 @@ void GamePanel::SelectColor(int32_t colorId, plat::Color32 color, plat::GameObje
         UploadPrompt();
     }
     ShowRemainingCount();
+}
+
+void GamePanel::StyleLabel(const Part& part) {
+    auto label = dict_NumberText.find(&part);
+    plat::GameObject* object = label != dict_NumberText.end() ? label->second.get() : nullptr;
+    plat::Text* text = object ? object->getComponent<plat::Text>() : nullptr;
+    if (!text)
+        return;
+    const bool highlighted = selectedColorId != 0 && part.ColorId == selectedColorId;
+    text->setColor32(highlighted ? HighlightLabelColor : LabelColor);
+    text->setOutline(plat::toColorF(HighlightLabelOutline), highlighted ? HighlightLabelOutlineWidth : 0.0f);
 }
 
 void GamePanel::JumpColorBtnClick(int32_t number) {

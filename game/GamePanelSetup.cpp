@@ -363,6 +363,8 @@ void GamePanel::BuildLabelsAndPalette() {
                 text->setText(std::to_string(part.ColorId));
                 text->setFontSize(static_cast<int>(side * 0.6f));
             }
+            // A pooled label may come back from a highlighted region of the last picture.
+            StyleLabel(part);
             plat::RectTransform& t = label->transform();
             t.setSizeDelta({side, side});
             const float scale = static_cast<float>(part.MaxR) / 100.0f;

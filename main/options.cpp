@@ -26,7 +26,7 @@ bool parseSize(const std::string& s, int& w, int& h) {
 } // namespace
 
 std::string usageText() {
-    return "usage: tintora [--window WxH] [--headless] [--frames N] [--screenshot FILE]\n"
+    return "usage: tintora [--window WxH] [--headless] [--frames N] [--screenshot FILE] [--samples N]\n"
            "               [--script FILE|-] [--data-dir DIR] [--resources DIR]\n"
            "               [--package-id ID] [--content-base URL] [--ca-file FILE]\n"
            "               [--open FOLDER/NAME [--vector]] [--import IMAGE] [--lang zh-CN|en-US]\n";
@@ -62,6 +62,13 @@ std::optional<Options> parseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             if (!parseInt(v, o.frames) || o.frames < 0) {
                 error = "--frames wants a whole number, got \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (a == "--samples") {
+            if (!value(v))
+                return std::nullopt;
+            if (!parseInt(v, o.samples) || (o.samples != 0 && o.samples != 2 && o.samples != 4)) {
+                error = "--samples wants 0, 2 or 4, got \"" + v + "\"";
                 return std::nullopt;
             }
         } else if (a == "--screenshot") {

@@ -15,6 +15,7 @@ struct Options {
     int width = 0; // window or target size in pixels; 0 = the renderer's default
     int height = 0;
     int frames = 0;          // quit after this many frames; 0 = run until quit
+    int samples = 4;         // multisampling of the drawing target: 4, 2 or 0 (none)
     std::string screenshot;  // PNG of the last frame
     std::string script;      // script file, "-" = standard input
     std::string dataDir;     // private data directory (empty = the platform default)

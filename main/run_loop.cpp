@@ -77,6 +77,7 @@ int runApp(const Options& options, const SceneSetup& setup, std::ostream& script
     ro.headless = options.headless;
     ro.width = options.width;
     ro.height = options.height;
+    ro.samples = options.samples;
 #ifndef __ANDROID__
     // A desktop window may have any shape; the phone screen shows whole inside it.
     ro.fitPortrait = true;

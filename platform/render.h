@@ -31,6 +31,7 @@
 struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Texture;
+struct SDL_Rect;
 
 namespace plat {
 
@@ -160,6 +161,11 @@ struct RendererOptions {
     // targets use all of it. The margins keep the frame's clear colour.
     bool fitPortrait = false;
     bool hidden = false; // a window that never shows (drawing goes on, nothing is seen)
+    // Samples per pixel of the drawing target (window or headless): edges of triangles are
+    // antialiased when above 1 (the game asks for 4). A driver without the count asked for gets
+    // 2, then none (logged). Textures, reads of buffers and hit tests are never affected: only
+    // what is drawn. None by default: a software rasteriser pays for every sample.
+    int samples = 0;
     std::string title = "Tintora";
 };
 
@@ -195,6 +201,8 @@ public:
     bool headless() const { return headless_; }
     // SDL's name of the renderer in use ("opengl", "opengles2").
     std::string driverName() const;
+    // Samples per pixel the target really has (0 or 1 = no multisampling).
+    int samples() const { return samples_; }
 
     // Starts a frame: clears the whole target to a colour and resets clipping.
     void beginFrame(Color32 clear = {0, 0, 0, 255});
@@ -264,6 +272,7 @@ private:
     bool headless_ = false;
     bool fitPortrait_ = false;
     bool fingerprinting_ = false;
+    int samples_ = 0;
     uint64_t fingerprint_ = 0;
     std::vector<Rectf> clips_;
     std::unordered_set<Texture*> textures_;
@@ -280,6 +289,19 @@ private:
     unsigned (*glClientWaitSync_)(void*, unsigned, uint64_t) = nullptr;
     void (*glDeleteSync_)(void*) = nullptr;
     void (*glFinish_)() = nullptr;
+
+    // Headless multisampling: SDL draws into a multisampled framebuffer of ours, resolved
+    // into the target whenever the picture is read or shown (the offscreen driver's own
+    // surface ignores a multisampled pixel format).
+    struct Multisample;
+    std::unique_ptr<Multisample> ms_;
+    void* context_ = nullptr; // the renderer's GL context (SDL_GLContext)
+    bool makeCurrent();
+    // Flushes SDL's queue and resolves the bound multisampled buffer (all of it, or a rectangle
+    // in SDL's read coordinates) into the framebuffer beneath it (the screen, or the offscreen
+    // texture) and binds that one; rebind() undoes it.
+    void resolve(const SDL_Rect* part = nullptr);
+    void rebind();
 
     void applyClip();
     void boundFramesInFlight();
@@ -322,6 +344,10 @@ struct TextStyle {
     int wrapWidth = 0;        // pixels; 0 = no wrapping (explicit newlines still break)
     float alignX = 0;         // horizontal line alignment in the block: 0 left … 1 right
     float lineSpacing = 1.0f; // multiple of the font's line skip
+    // A ring of this many pixels around every glyph in outlineColor (0 = none); the block
+    // grows by it on each side.
+    int outline = 0;
+    Color32 outlineColor{0, 0, 0, 255};
     friend bool operator==(const TextStyle&, const TextStyle&) = default;
 };
 

@@ -70,7 +70,168 @@ std::vector<Renderer*>& liveRenderers() {
     return live;
 }
 
+// Whether a slanted triangle comes out with partly covered pixels (a multisampled target that
+// really multisamples); leaves the target cleared.
+bool drawsSoftEdges(SDL_Renderer* renderer) {
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+    SDL_RenderClear(renderer);
+    SDL_Vertex v[3] = {{{2.3f, 2.1f}, {255, 0, 0, 255}, {0, 0}},
+                       {{60.7f, 14.2f}, {255, 0, 0, 255}, {0, 0}},
+                       {{20.1f, 58.9f}, {255, 0, 0, 255}, {0, 0}}};
+    SDL_RenderGeometry(renderer, nullptr, v, 3, nullptr, 0);
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    const SDL_Rect r{0, 0, 64, 64};
+    const bool read = SDL_RenderReadPixels(renderer, &r, SDL_PIXELFORMAT_RGBA32, pixels.data(), 64 * 4) == 0;
+    SDL_RenderClear(renderer);
+    if (!read)
+        return true; // nothing to tell by: trust the format
+    for (size_t i = 0; i < pixels.size(); i += 4)
+        if (pixels[i] != 0 && pixels[i] != 255)
+            return true;
+    return false;
+}
+
+// GL framebuffer constants (GL 3.0, GLES 3.0), spelled out so no GL header is needed.
+constexpr unsigned glFramebuffer = 0x8D40, glReadFramebuffer = 0x8CA8, glDrawFramebuffer = 0x8CA9;
+constexpr unsigned glRenderbuffer = 0x8D41, glColorAttachment0 = 0x8CE0, glRgba8 = 0x8058;
+constexpr unsigned glFramebufferComplete = 0x8CD5, glColorBufferBit = 0x4000, glNearest = 0x2600;
+constexpr unsigned glFramebufferBinding = 0x8CA6, glMaxSamples = 0x8D57;
+
 } // namespace
+
+struct Renderer::Multisample {
+    // A colour renderbuffer and its framebuffer.
+    struct Buffer {
+        unsigned fbo = 0, rbo = 0;
+        int samples = 0, width = 0, height = 0;
+    };
+    Buffer screen;      // what SDL draws the frame into
+    Buffer offscreen;   // what SDL draws an offscreen pass into
+    Buffer resolved;    // single-sampled: a multisampled buffer resolves only into its own format
+    unsigned under = 0; // the framebuffer SDL bound beneath the multisampled one
+    bool resolvedNow = false;
+
+    void (*genFramebuffers)(int, unsigned*) = nullptr;
+    void (*deleteFramebuffers)(int, const unsigned*) = nullptr;
+    void (*bindFramebuffer)(unsigned, unsigned) = nullptr;
+    void (*genRenderbuffers)(int, unsigned*) = nullptr;
+    void (*deleteRenderbuffers)(int, const unsigned*) = nullptr;
+    void (*bindRenderbuffer)(unsigned, unsigned) = nullptr;
+    void (*storageMultisample)(unsigned, int, unsigned, int, int) = nullptr;
+    void (*framebufferRenderbuffer)(unsigned, unsigned, unsigned, unsigned) = nullptr;
+    unsigned (*checkStatus)(unsigned) = nullptr;
+    void (*blit)(int, int, int, int, int, int, int, int, unsigned, unsigned) = nullptr;
+    void (*getIntegerv)(unsigned, int*) = nullptr;
+    unsigned char (*isEnabled)(unsigned) = nullptr;
+    void (*enable)(unsigned) = nullptr;
+    void (*disable)(unsigned) = nullptr;
+
+    template <class F> static bool look(F& f, const char* name) {
+        f = reinterpret_cast<F>(SDL_GL_GetProcAddress(name));
+        return f != nullptr;
+    }
+    bool load() {
+        return look(genFramebuffers, "glGenFramebuffers") &&
+               look(deleteFramebuffers, "glDeleteFramebuffers") &&
+               look(bindFramebuffer, "glBindFramebuffer") && look(genRenderbuffers, "glGenRenderbuffers") &&
+               look(deleteRenderbuffers, "glDeleteRenderbuffers") &&
+               look(bindRenderbuffer, "glBindRenderbuffer") &&
+               look(storageMultisample, "glRenderbufferStorageMultisample") &&
+               look(framebufferRenderbuffer, "glFramebufferRenderbuffer") &&
+               look(checkStatus, "glCheckFramebufferStatus") && look(blit, "glBlitFramebuffer") &&
+               look(getIntegerv, "glGetIntegerv") && look(isEnabled, "glIsEnabled") &&
+               look(enable, "glEnable") && look(disable, "glDisable");
+    }
+    void release(Buffer& b) {
+        if (b.fbo)
+            deleteFramebuffers(1, &b.fbo);
+        if (b.rbo)
+            deleteRenderbuffers(1, &b.rbo);
+        b = Buffer{};
+    }
+    // (Re)makes a buffer; false (and nothing made) when the driver cannot.
+    bool make(Buffer& b, int samples, int width, int height) {
+        release(b);
+        int most = 0;
+        getIntegerv(glMaxSamples, &most);
+        if (samples > most)
+            return false;
+        int bound = 0;
+        getIntegerv(glFramebufferBinding, &bound);
+        genRenderbuffers(1, &b.rbo);
+        bindRenderbuffer(glRenderbuffer, b.rbo);
+        storageMultisample(glRenderbuffer, samples, glRgba8, width, height);
+        genFramebuffers(1, &b.fbo);
+        bindFramebuffer(glFramebuffer, b.fbo);
+        framebufferRenderbuffer(glFramebuffer, glColorAttachment0, glRenderbuffer, b.rbo);
+        const bool ok = checkStatus(glFramebuffer) == glFramebufferComplete;
+        bindFramebuffer(glFramebuffer, static_cast<unsigned>(bound));
+        if (!ok) {
+            release(b);
+            return false;
+        }
+        b.samples = samples;
+        b.width = width;
+        b.height = height;
+        return true;
+    }
+    void bind(unsigned fbo) { bindFramebuffer(glFramebuffer, fbo); }
+    // Resolves a rectangle of `from` (GL pixels from the bottom-left; all of it when empty)
+    // into the framebuffer `to` at the same place.
+    void resolveInto(const Buffer& from, unsigned to, SDL_Rect part) {
+        if (part.w <= 0 || part.h <= 0)
+            part = {0, 0, from.width, from.height};
+        const int x0 = std::clamp(part.x, 0, from.width), y0 = std::clamp(part.y, 0, from.height);
+        const int x1 = std::clamp(part.x + part.w, 0, from.width),
+                  y1 = std::clamp(part.y + part.h, 0, from.height);
+        if (resolved.width < from.width || resolved.height < from.height)
+            make(resolved, 0, std::max(resolved.width, from.width), std::max(resolved.height, from.height));
+        // Blits obey the scissor box SDL left for its clip rectangle; SDL keeps believing it is on.
+        constexpr unsigned glScissorTest = 0x0C11;
+        const bool scissor = isEnabled(glScissorTest) != 0;
+        if (scissor)
+            disable(glScissorTest);
+        bindFramebuffer(glReadFramebuffer, from.fbo);
+        bindFramebuffer(glDrawFramebuffer, resolved.fbo);
+        blit(x0, y0, x1, y1, x0, y0, x1, y1, glColorBufferBit, glNearest);
+        bindFramebuffer(glReadFramebuffer, resolved.fbo);
+        bindFramebuffer(glDrawFramebuffer, to);
+        blit(x0, y0, x1, y1, x0, y0, x1, y1, glColorBufferBit, glNearest);
+        bindFramebuffer(glFramebuffer, to);
+        if (scissor)
+            enable(glScissorTest);
+    }
+    ~Multisample() = default;
+};
+
+bool Renderer::makeCurrent() {
+    if (SDL_GL_GetCurrentContext() == context_ && SDL_GL_GetCurrentWindow() == window_)
+        return true;
+    return context_ && SDL_GL_MakeCurrent(window_, static_cast<SDL_GLContext>(context_)) == 0;
+}
+
+void Renderer::resolve(const SDL_Rect* sdlPart) {
+    if (!ms_ || ms_->resolvedNow || !makeCurrent())
+        return;
+    SDL_RenderFlush(renderer_);
+    const bool offscreen = SDL_GetRenderTarget(renderer_) != nullptr;
+    const Multisample::Buffer& from = offscreen ? ms_->offscreen : ms_->screen;
+    // SDL counts rows from the top of the screen, and from the bottom of a render target.
+    SDL_Rect part{0, 0, 0, 0};
+    if (sdlPart)
+        part = {sdlPart->x, offscreen ? sdlPart->y : from.height - sdlPart->y - sdlPart->h, sdlPart->w,
+                sdlPart->h};
+    ms_->resolveInto(from, offscreen ? ms_->under : 0, part);
+    ms_->resolvedNow = true;
+}
+
+void Renderer::rebind() {
+    if (!ms_ || !ms_->resolvedNow || !makeCurrent())
+        return;
+    const bool offscreen = SDL_GetRenderTarget(renderer_) != nullptr;
+    ms_->bind(offscreen ? ms_->offscreen.fbo : ms_->screen.fbo);
+    ms_->resolvedNow = false;
+}
 
 Renderer* Renderer::current() {
     return liveRenderers().empty() ? nullptr : liveRenderers().back();
@@ -102,24 +263,93 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
         flags |= SDL_WINDOW_RESIZABLE;
     if (!options.headless && SDL_GetHint(SDL_HINT_RENDER_DRIVER) == nullptr)
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
-    r->window_ =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h, flags);
-    if (!r->window_) {
-        logError(std::string("renderer: cannot open a window: ") + SDL_GetError());
-        return nullptr;
+    // Multisampling is chosen with the GL pixel format, so before the window and its context
+    // exist: each count is tried with a fresh window, down to none. Headless targets, and
+    // windows whose multisampled format draws hard edges anyway, are multisampled through a
+    // framebuffer of ours instead (below).
+    bool viaFramebuffer = options.headless;
+    std::string failure;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::vector<int> counts;
+        const int windowSamples = viaFramebuffer ? 0 : options.samples;
+        for (int n : {windowSamples, 2, 0})
+            if (n >= 0 && n <= std::max(windowSamples, 0) && (counts.empty() || n < counts.back()))
+                counts.push_back(n == 1 ? 0 : n);
+        for (int wanted : counts) {
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, wanted > 0 ? 1 : 0);
+            SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, wanted);
+            r->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, w, h, flags);
+            if (!r->window_) {
+                failure = std::string("renderer: cannot open a window: ") + SDL_GetError();
+            } else {
+                int driver = pickRenderDriver();
+                if (driver < 0) {
+                    logError("renderer: no OpenGL or OpenGL ES 2 renderer available");
+                    return nullptr;
+                }
+                Uint32 rflags = SDL_RENDERER_ACCELERATED;
+                if (options.vsync && !options.headless)
+                    rflags |= SDL_RENDERER_PRESENTVSYNC;
+                r->renderer_ = SDL_CreateRenderer(r->window_, driver, rflags);
+                if (r->renderer_)
+                    break;
+                failure = std::string("renderer: cannot create the renderer: ") + SDL_GetError();
+                SDL_DestroyWindow(r->window_);
+                r->window_ = nullptr;
+            }
+            if (wanted > 0)
+                logWarning("renderer: no " + std::to_string(wanted) + "x multisampling (" + failure +
+                           "); trying with fewer samples");
+        }
+        // Later windows (a second renderer in a test) ask for what they need themselves.
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, 0);
+        SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, 0);
+        if (!r->renderer_) {
+            logError(failure);
+            return nullptr;
+        }
+        if (viaFramebuffer)
+            break;
+        // What the context really got: a driver may round the count up or ignore it.
+        int buffers = 0, got = 0;
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLEBUFFERS, &buffers);
+        SDL_GL_GetAttribute(SDL_GL_MULTISAMPLESAMPLES, &got);
+        r->samples_ = buffers > 0 ? got : 0;
+        if (r->samples_ <= 1 || drawsSoftEdges(r->renderer_))
+            break;
+        // Mesa's software rasteriser gives such a format and then draws it single-sampled.
+        logWarning("renderer: the " + std::to_string(r->samples_) +
+                   "x multisampled window draws hard edges; multisampling through a framebuffer instead");
+        SDL_DestroyRenderer(r->renderer_);
+        SDL_DestroyWindow(r->window_);
+        r->renderer_ = nullptr;
+        r->window_ = nullptr;
+        r->samples_ = 0;
+        viaFramebuffer = true;
     }
-    int driver = pickRenderDriver();
-    if (driver < 0) {
-        logError("renderer: no OpenGL or OpenGL ES 2 renderer available");
-        return nullptr;
-    }
-    Uint32 rflags = SDL_RENDERER_ACCELERATED;
-    if (options.vsync && !options.headless)
-        rflags |= SDL_RENDERER_PRESENTVSYNC;
-    r->renderer_ = SDL_CreateRenderer(r->window_, driver, rflags);
-    if (!r->renderer_) {
-        logError(std::string("renderer: cannot create the renderer: ") + SDL_GetError());
-        return nullptr;
+    r->context_ = SDL_GL_GetCurrentContext();
+    if (viaFramebuffer && options.samples > 1) {
+        r->ms_ = std::make_unique<Multisample>();
+        if (!r->ms_->load()) {
+            logWarning("renderer: no multisampled framebuffers in this GL context; drawing without");
+            r->ms_.reset();
+        } else {
+            for (int wanted : {options.samples, 2}) {
+                if (wanted > options.samples)
+                    continue;
+                if (r->ms_->make(r->ms_->screen, wanted, r->outputWidth(), r->outputHeight())) {
+                    r->samples_ = r->ms_->screen.samples;
+                    break;
+                }
+                logWarning("renderer: no " + std::to_string(wanted) +
+                           "x multisampled framebuffer; trying with fewer samples");
+            }
+            if (r->samples_ > 1)
+                r->ms_->bind(r->ms_->screen.fbo);
+            else
+                r->ms_.reset();
+        }
     }
     SDL_SetRenderDrawBlendMode(r->renderer_, SDL_BLENDMODE_BLEND);
     // The renderer's context is current right after creation: look up the wait's entry points.
@@ -137,7 +367,9 @@ std::unique_ptr<Renderer> Renderer::create(const RendererOptions& options) {
     liveRenderers().push_back(r.get());
     logInfo("renderer: " + r->driverName() + " " + std::to_string(r->width()) + "x" +
             std::to_string(r->height()) + (options.headless ? " (headless)" : "") + ", frames bounded by " +
-            r->frameWait_);
+            r->frameWait_ + ", " +
+            (r->samples_ > 1 ? std::to_string(r->samples_) + "x multisampling"
+                             : std::string("no multisampling")));
     return r;
 }
 
@@ -147,6 +379,13 @@ Renderer::~Renderer() {
         for (void* fence : fences_)
             glDeleteSync_(fence);
     fences_.clear();
+    if (ms_ && makeCurrent()) {
+        ms_->bind(0);
+        ms_->release(ms_->screen);
+        ms_->release(ms_->offscreen);
+        ms_->release(ms_->resolved);
+    }
+    ms_.reset();
     // Copy first: releaseGpu() removes each texture from the set.
     std::vector<Texture*> live(textures_.begin(), textures_.end());
     for (Texture* t : live)
@@ -239,6 +478,23 @@ void Renderer::beginFrame(Color32 clear) {
         return;
     }
     clips_.clear();
+    if (ms_ && makeCurrent()) {
+        SDL_RenderFlush(renderer_);
+        if (ms_->screen.width != outputWidth() || ms_->screen.height != outputHeight()) {
+            const int samples = ms_->screen.samples;
+            if (!ms_->make(ms_->screen, samples, outputWidth(), outputHeight())) {
+                logWarning(
+                    "renderer: the multisampled framebuffer cannot follow the new size; drawing without");
+                ms_->bind(0);
+                ms_.reset();
+                samples_ = 0;
+            }
+        }
+        if (ms_) {
+            ms_->bind(ms_->screen.fbo);
+            ms_->resolvedNow = false;
+        }
+    }
     SDL_RenderSetClipRect(renderer_, nullptr);
     // The clear covers the margins beside a fitted area too.
     applyViewport(true);
@@ -374,7 +630,9 @@ bool Renderer::readPixels(PixelRect screen, Image& out) {
     const PixelRect a = area();
     SDL_Rect r{a.x + x0, outputHeight() - a.y - y1, w, h};
     applyViewport(true);
+    resolve(&r);
     const int rc = SDL_RenderReadPixels(renderer_, &r, SDL_PIXELFORMAT_RGBA32, topDown.data(), w * 4);
+    rebind();
     applyViewport(false);
     if (rc != 0) {
         logError(std::string("renderer: read back failed: ") + SDL_GetError());
@@ -397,8 +655,12 @@ Color32 Renderer::readPixel(int x, int y) {
 }
 
 void Renderer::present() {
+    // Nobody sees a headless surface: reads resolve for themselves.
+    if (!headless_)
+        resolve();
     SDL_RenderPresent(renderer_);
     boundFramesInFlight();
+    rebind();
 }
 
 void Renderer::boundFramesInFlight() {
@@ -449,6 +711,17 @@ bool Renderer::beginOffscreen(Color32 clear) {
         logError(std::string("renderer: no offscreen target: ") + SDL_GetError());
         return false;
     }
+    if (ms_ && makeCurrent()) {
+        // SDL bound the texture's framebuffer; the pass draws multisampled above it.
+        int under = 0;
+        ms_->getIntegerv(glFramebufferBinding, &under);
+        ms_->under = static_cast<unsigned>(under);
+        if ((ms_->offscreen.width != w || ms_->offscreen.height != h) &&
+            !ms_->make(ms_->offscreen, ms_->screen.samples, w, h))
+            ms_->release(ms_->offscreen);
+        ms_->bind(ms_->offscreen.fbo ? ms_->offscreen.fbo : ms_->under);
+        ms_->resolvedNow = ms_->offscreen.fbo == 0; // nothing to resolve without one
+    }
     screenClips_ = std::move(clips_);
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -460,7 +733,12 @@ bool Renderer::beginOffscreen(Color32 clear) {
 void Renderer::endOffscreen() {
     if (!SDL_GetRenderTarget(renderer_))
         return;
+    resolve();
     SDL_SetRenderTarget(renderer_, nullptr);
+    if (ms_ && makeCurrent()) {
+        ms_->bind(ms_->screen.fbo);
+        ms_->resolvedNow = false;
+    }
     clips_ = std::move(screenClips_);
     screenClips_.clear();
     applyClip();

@@ -40,7 +40,21 @@ TextStyle Text::styleFor(float pxPerUnitX, float pxPerUnitY) const {
     s.lineSpacing = lineSpacing_;
     if (wrap_)
         s.wrapWidth = pixelCount(std::floor(double(transform().rect().width) * pxPerUnitX));
+    if (outlineWidth_ > 0) {
+        s.outline = std::max(1, static_cast<int>(std::lround(outlineWidth_ * s.pixelSize)));
+        s.outlineColor = toColor32(outlineColor_);
+    }
     return s;
+}
+
+float Text::readableAlpha(float pixels) const {
+    if (minPixelSize_ <= 0)
+        return 1;
+    if (!(pixels >= minPixelSize_))
+        return 0;
+    if (fadePixels_ <= 0)
+        return 1;
+    return std::min(1.0f, (pixels - minPixelSize_) / fadePixels_);
 }
 
 std::optional<Vec2f> Text::preferredSize() const {
@@ -59,6 +73,10 @@ void Text::draw(UiDrawContext& ctx) {
     float sx = std::sqrt(m.a * m.a + m.b * m.b), sy = std::sqrt(m.c * m.c + m.d * m.d);
     if (sx < 1e-4f || sy < 1e-4f)
         return;
+    // Skipped before rasterising: a board of small labels costs nothing until zoomed in.
+    const float readable = readableAlpha(static_cast<float>(fontSize_) * sy);
+    if (readable <= 0)
+        return;
     if (rasterSteps_) {
         // Rasterise at the next step up and let the quad scale the block to the screen size.
         // The step fixes the scale exactly, so the wrap width cannot jitter by a pixel
@@ -71,7 +89,7 @@ void Text::draw(UiDrawContext& ctx) {
     TextBlock block = renderText(text_, styleFor(sx, sy));
     if (!block.texture)
         return;
-    Color32 c = drawColor(ctx.alpha);
+    Color32 c = drawColor(ctx.alpha * readable);
     if (c.a == 0)
         return;
     Rectf r = transform().rect();
@@ -126,6 +144,20 @@ void Text::readProperties(const nlohmann::json& p, TemplateContext& ctx) {
         else
             rasterSteps_ = p["rasterSteps"].get<bool>();
     }
+    // Sizes of readability and outline: numbers from 0 to 1000 (the outline at most 1 font size).
+    auto size = [&](const char* key, float& out, float most) {
+        if (!p.contains(key))
+            return;
+        if (!p[key].is_number() || !(p[key].get<double>() >= 0) || p[key].get<double>() > 1000)
+            ctx.error(std::string(key) + " must be a number from 0 to 1000");
+        else
+            out = std::min(p[key].get<float>(), most);
+    };
+    size("minPixelSize", minPixelSize_, 1000);
+    size("fadePixels", fadePixels_, 1000);
+    size("outline", outlineWidth_, 1);
+    if (auto it = p.find("outlineColor"); it != p.end() && !readColor(*it, outlineColor_))
+        ctx.error("outlineColor must be \"#RRGGBB\", \"#RRGGBBAA\" or [r, g, b, a] in 0..1");
     if (p.contains("font")) {
         if (!p["font"].is_string()) {
             ctx.error("font must be a resource path");

@@ -7,6 +7,7 @@
 
 #include "platform/render/ui_graphic.h"
 
+#include <algorithm>
 #include <string>
 
 namespace plat {
@@ -33,13 +34,33 @@ public:
     // then reuses a few rasterised blocks instead of making one per frame and size.
     bool rasterSteps() const { return rasterSteps_; }
     void setRasterSteps(bool on) { rasterSteps_ = on; }
+    // Labels too small to read are not drawn: below minPixelSize screen pixels of font size
+    // nothing shows, and over the next fadePixels the label fades in (0 = always drawn).
+    float minPixelSize() const { return minPixelSize_; }
+    float fadePixels() const { return fadePixels_; }
+    void setReadableSize(float minPixelSize, float fadePixels) {
+        minPixelSize_ = std::max(0.0f, minPixelSize);
+        fadePixels_ = std::max(0.0f, fadePixels);
+    }
+    // The share of its colour's alpha the label draws with at a font size of `pixels`
+    // screen pixels: 0 below minPixelSize, rising to 1 over fadePixels.
+    float readableAlpha(float pixels) const;
+    // A ring around the glyphs in `color`, `width` font sizes wide (0 = none); at least one
+    // pixel when on.
+    void setOutline(ColorF color, float width) {
+        outlineColor_ = color;
+        outlineWidth_ = std::max(0.0f, width);
+    }
+    ColorF outlineColor() const { return outlineColor_; }
+    float outlineWidth() const { return outlineWidth_; }
 
     void draw(UiDrawContext& ctx) override;
     // Width of the unwrapped text (or the rect width when wrapping) and the height, local units.
     std::optional<Vec2f> preferredSize() const override;
     // Template properties: "text", "fontSize", "alignment" ("UpperLeft" … "LowerRight"),
     // "wrap" (bool), "lineSpacing", "rasterSteps" (bool), "font" (resource path of a font
-    // file), plus Graphic's.
+    // file), "minPixelSize" and "fadePixels" (screen pixels), "outline" (font sizes) and
+    // "outlineColor", plus Graphic's.
     void readProperties(const nlohmann::json& properties, TemplateContext& ctx) override;
 
 private:
@@ -50,6 +71,9 @@ private:
     float lineSpacing_ = 1;
     std::string fontPath_;
     bool rasterSteps_ = false;
+    float minPixelSize_ = 0, fadePixels_ = 0;
+    ColorF outlineColor_{0, 0, 0, 1};
+    float outlineWidth_ = 0;
 
     TextStyle styleFor(float pixelsPerUnitX, float pixelsPerUnitY) const;
 };

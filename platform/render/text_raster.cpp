@@ -5,6 +5,7 @@
 #include <SDL_ttf.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <tuple>
@@ -25,10 +26,14 @@ struct BlockKey {
     TextStyle style;
     bool operator<(const BlockKey& o) const {
         const TextStyle &a = style, &b = o.style;
+        auto outline = [](const TextStyle& t) {
+            return std::make_tuple(t.outline, t.outlineColor.r, t.outlineColor.g, t.outlineColor.b,
+                                   t.outlineColor.a);
+        };
         return std::make_tuple(std::cref(text), std::cref(a.fontPath), a.pixelSize, a.color.r, a.color.g,
-                               a.color.b, a.color.a, a.wrapWidth, a.alignX, a.lineSpacing) <
+                               a.color.b, a.color.a, a.wrapWidth, a.alignX, a.lineSpacing, outline(a)) <
                std::make_tuple(std::cref(o.text), std::cref(b.fontPath), b.pixelSize, b.color.r, b.color.g,
-                               b.color.b, b.color.a, b.wrapWidth, b.alignX, b.lineSpacing);
+                               b.color.b, b.color.a, b.wrapWidth, b.alignX, b.lineSpacing, outline(b));
     }
 };
 
@@ -257,6 +262,63 @@ std::vector<std::string> wrapWith(TTF_Font* font, std::string_view text, int wra
     return lines;
 }
 
+// The glyphs of `fill` over a ring `radius` pixels wide around them: the ring's coverage at a
+// pixel is the most glyph coverage within that distance (a round dilation), so thin strokes
+// get the same ring as thick ones.
+std::shared_ptr<Texture> outlined(const Texture& fill, int radius, Color32 ring) {
+    const int w = fill.width(), h = fill.height();
+    const int W = w + 2 * radius, H = h + 2 * radius;
+    auto out = std::make_shared<Texture>(W, H, TextureFormat::RGBA32);
+    std::span<const uint8_t> src = fill.data();
+    std::span<uint8_t> dst = out->data();
+    auto alphaAt = [&](int x, int y) -> int {
+        return x < 0 || y < 0 || x >= w || y >= h ? 0 : src[(static_cast<size_t>(y) * w + x) * 4 + 3];
+    };
+    // Disk offsets, one span per row.
+    std::vector<int> reach(2 * radius + 1);
+    for (int dy = -radius; dy <= radius; ++dy)
+        reach[dy + radius] =
+            static_cast<int>(std::floor(std::sqrt(double(radius * radius - dy * dy)) + 1e-9));
+    // Rows first: the most alpha along each row within every reach, then the disk is the
+    // maximum of those over the rows in range.
+    std::vector<uint8_t> ringAlpha(static_cast<size_t>(W) * H, 0);
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            int most = 0;
+            for (int dy = -radius; dy <= radius && most < 255; ++dy) {
+                const int sy = y - radius + dy;
+                if (sy < 0 || sy >= h)
+                    continue;
+                const int r = reach[dy + radius];
+                for (int dx = -r; dx <= r; ++dx)
+                    most = std::max(most, alphaAt(x - radius + dx, sy));
+            }
+            ringAlpha[static_cast<size_t>(y) * W + x] = static_cast<uint8_t>(most);
+        }
+    }
+    for (int y = 0; y < H; ++y) {
+        for (int x = 0; x < W; ++x) {
+            uint8_t* d = &dst[(static_cast<size_t>(y) * W + x) * 4];
+            const float ra = ringAlpha[static_cast<size_t>(y) * W + x] / 255.0f * (ring.a / 255.0f);
+            const int fx = x - radius, fy = y - radius;
+            const bool inside = fx >= 0 && fy >= 0 && fx < w && fy < h;
+            const uint8_t* s = inside ? &src[(static_cast<size_t>(fy) * w + fx) * 4] : nullptr;
+            const float fa = s ? s[3] / 255.0f : 0.0f;
+            // The glyph over the ring (straight alpha).
+            const float a = fa + ra * (1 - fa);
+            if (a <= 0)
+                continue;
+            for (int k = 0; k < 3; ++k) {
+                const float fc = s ? s[k] / 255.0f : 0.0f;
+                const float rc = (k == 0 ? ring.r : k == 1 ? ring.g : ring.b) / 255.0f;
+                d[k] = toByte((fc * fa + rc * ra * (1 - fa)) / a + 0.5f / 255.0f);
+            }
+            d[3] = toByte(a + 0.5f / 255.0f);
+        }
+    }
+    return out;
+}
+
 } // namespace
 
 bool parseTextAnchor(std::string_view name, TextAnchor& out) {
@@ -379,6 +441,11 @@ TextBlock renderText(std::string_view text, const TextStyle& style) {
             }
         }
         SDL_FreeSurface(rgba);
+    }
+    if (style.outline > 0) {
+        texture = outlined(*texture, std::min(style.outline, 64), style.outlineColor);
+        width = texture->width();
+        height = texture->height();
     }
     texture->apply();
     block.texture = texture;

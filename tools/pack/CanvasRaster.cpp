@@ -13,8 +13,10 @@ namespace {
 
 class Canvas {
 public:
-    explicit Canvas(bool antialias) {
-        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, CanvasSize, CanvasSize);
+    // `scale` device pixels per canvas pixel: drawing stays in canvas units.
+    explicit Canvas(bool antialias, int scale = 1) : size_(CanvasSize * scale) {
+        surface_ = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, size_, size_);
+        cairo_surface_set_device_scale(surface_, scale, scale);
         cr_ = cairo_create(surface_);
         cairo_set_antialias(cr_, antialias ? CAIRO_ANTIALIAS_DEFAULT : CAIRO_ANTIALIAS_NONE);
     }
@@ -39,17 +41,19 @@ public:
     CanvasPixels pixels() {
         cairo_surface_flush(surface_);
         CanvasPixels out;
-        out.argb.resize(size_t(CanvasSize) * CanvasSize);
+        out.size = size_;
+        out.argb.resize(size_t(size_) * size_);
         const unsigned char* data = cairo_image_surface_get_data(surface_);
         const int stride = cairo_image_surface_get_stride(surface_);
-        for (int y = 0; y < CanvasSize; ++y) {
+        for (int y = 0; y < size_; ++y) {
             const auto* row = reinterpret_cast<const uint32_t*>(data + size_t(y) * stride);
-            std::copy(row, row + CanvasSize, out.argb.begin() + size_t(y) * CanvasSize);
+            std::copy(row, row + size_, out.argb.begin() + size_t(y) * size_);
         }
         return out;
     }
 
 private:
+    int size_ = CanvasSize;
     cairo_surface_t* surface_ = nullptr;
     cairo_t* cr_ = nullptr;
 };
@@ -231,8 +235,8 @@ std::vector<uint8_t> rasteriseShapeMask(const Artwork& art, size_t index, bool s
     return mask;
 }
 
-std::vector<uint8_t> rasteriseLineMask(const Artwork& art) {
-    Canvas canvas(false);
+std::vector<uint8_t> rasteriseLineMask(const Artwork& art, int scale) {
+    Canvas canvas(false, scale);
     canvas.clear(0, 0, 0, 0);
     drawAll(canvas, art, true, [](cairo_t* cr, size_t) { cairo_set_operator(cr, CAIRO_OPERATOR_CLEAR); });
     CanvasPixels px = canvas.pixels();

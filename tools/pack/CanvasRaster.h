@@ -35,8 +35,9 @@ std::vector<int32_t> rasteriseLineIds(const Artwork& art);
 // alone), on its own and within its clip paths, without antialiasing: 1 painted, 0 not.
 std::vector<uint8_t> rasteriseShapeMask(const Artwork& art, size_t index, bool strokeOnly = false);
 
-// Whether visible line art covers each pixel (no antialiasing): 1 covered, 0 not.
-std::vector<uint8_t> rasteriseLineMask(const Artwork& art);
+// Whether visible line art covers each pixel (no antialiasing): 1 covered, 0 not. With a
+// scale, on a canvas of that many pixels per canvas pixel (CanvasSize · scale square).
+std::vector<uint8_t> rasteriseLineMask(const Artwork& art, int scale = 1);
 
 // The visible line art in its own colours on transparent, antialiased.
 CanvasPixels rasteriseLineDrawing(const Artwork& art);

@@ -93,10 +93,11 @@ bool readFile(const fs::path& path, std::string& text, std::string& error, size_
 
 void printReport(const Picture& pic, std::ostream& out) {
     char line[200];
-    std::snprintf(
-        line, sizeof line,
-        "%s: %zu regions, %zu colours, smallest inscribed radius %.1f px, closest colours ΔE %.1f\n",
-        pic.name.c_str(), pic.regions.size(), pic.report.colours, pic.report.minRadius, pic.report.minDeltaE);
+    std::snprintf(line, sizeof line,
+                  "%s: %zu regions, %zu colours, smallest inscribed radius %.1f px, closest colours ΔE %.1f, "
+                  "smallest number readable from zoom %.1f\n",
+                  pic.name.c_str(), pic.regions.size(), pic.report.colours, pic.report.minRadius,
+                  pic.report.minDeltaE, pic.report.readableZoom);
     out << line;
     for (const std::string& w : pic.report.warnings)
         out << "  warning: " << w << "\n";

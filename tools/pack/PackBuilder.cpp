@@ -316,6 +316,7 @@ bool buildPack(const BuildOptions& options, std::vector<PictureSummary>& summary
         s.colours = j.result.report.colours;
         s.minRadius = j.result.report.minRadius;
         s.minDeltaE = j.result.report.minDeltaE;
+        s.readableZoom = j.result.report.readableZoom;
         s.merged = j.result.report.notes.size();
         summary.push_back(s);
     }
@@ -329,12 +330,13 @@ bool buildPack(const BuildOptions& options, std::vector<PictureSummary>& summary
 }
 
 std::string summaryTable(const std::vector<PictureSummary>& summary) {
-    std::string out = "album\tpicture\tkind\tregions\tcolours\tmin_radius_px\tmin_deltaE\tmerged\n";
+    std::string out =
+        "album\tpicture\tkind\tregions\tcolours\tmin_radius_px\tmin_deltaE\tmerged\treadable_zoom\n";
     char line[256];
     for (const PictureSummary& s : summary) {
-        std::snprintf(line, sizeof line, "%s\t%s\t%s\t%zu\t%zu\t%.1f\t%.1f\t%zu\n", s.album.c_str(),
+        std::snprintf(line, sizeof line, "%s\t%s\t%s\t%zu\t%zu\t%.1f\t%.1f\t%zu\t%.1f\n", s.album.c_str(),
                       s.name.c_str(), s.pureVector ? "vector" : "raster", s.regions, s.colours, s.minRadius,
-                      s.minDeltaE, s.merged);
+                      s.minDeltaE, s.merged, s.readableZoom);
         out += line;
     }
     return out;

@@ -35,6 +35,7 @@ struct PictureSummary {
     size_t regions = 0, colours = 0;
     double minRadius = 0, minDeltaE = 0;
     size_t merged = 0;
+    double readableZoom = 1; // zoom from which its smallest number is drawn
 };
 
 // Builds everything; false with every problem found (one per line) and nothing written.

@@ -7,6 +7,7 @@
 #include "tools/pack/CanvasRaster.h"
 #include "tools/pack/ColorDistance.h"
 #include "tools/pack/DistanceTransform.h"
+#include "tools/pack/LineTrace.h"
 #include "tools/pack/SvgWriter.h"
 
 #include <algorithm>
@@ -171,15 +172,16 @@ void writePosition(plat::JsonWriter& w, std::string_view key, int x, int y) {
 
 std::string rasterDocument(const Picture& pic) {
     plat::JsonWriter w;
-    w.beginObject()
-        .member("Name", pic.name)
-        .member("TexWidth", N)
-        .member("TexHeight", N)
-        .key("SVGStr")
-        .nullValue()
-        .member("IsPureVector", false)
-        .member("SVGWidth", 0)
-        .member("SVGHeight", 0)
+    w.beginObject().member("Name", pic.name).member("TexWidth", N).member("TexHeight", N).key("SVGStr");
+    // The line art as a drawing keeps outlines sharp at any zoom; a document without it
+    // (an older pack) shows the line-drawing image instead.
+    if (pic.lineArtSvg.empty())
+        w.nullValue();
+    else
+        w.value(pic.lineArtSvg);
+    w.member("IsPureVector", false)
+        .member("SVGWidth", pic.lineArtSvg.empty() ? 0 : N)
+        .member("SVGHeight", pic.lineArtSvg.empty() ? 0 : N)
         .key("PartsList")
         .beginArray();
     for (size_t i = 0; i < pic.regions.size(); ++i) {
@@ -302,7 +304,18 @@ std::vector<std::string> PictureReport::refusals() const {
     out.insert(out.end(), closeColours.begin(), closeColours.end());
     out.insert(out.end(), nearWhite.begin(), nearWhite.end());
     out.insert(out.end(), holes.begin(), holes.end());
+    out.insert(out.end(), unreadable.begin(), unreadable.end());
     return out;
+}
+
+double numberFontUnits(int32_t numberSize) {
+    const double box = numberSize >= 4 ? numberSize : 2.0 * numberSize;
+    return 0.6 * box;
+}
+
+double readableZoom(int32_t numberSize) {
+    const double font = numberFontUnits(numberSize);
+    return font > 0 ? std::max(1.0, ReadableNumberPixels / font) : std::numeric_limits<double>::infinity();
 }
 
 bool makePicture(std::string_view svg, const std::string& name, unsigned forms, Picture& out,
@@ -677,6 +690,18 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
     out.report.minRadius = std::numeric_limits<double>::infinity();
     for (const RegionInfo& r : out.regions)
         out.report.minRadius = std::min(out.report.minRadius, r.radius);
+    const RegionInfo* smallest = nullptr;
+    for (const RegionInfo& r : out.regions)
+        if (!smallest || readableZoom(r.numberSize) > readableZoom(smallest->numberSize))
+            smallest = &r;
+    out.report.readableZoom = smallest ? readableZoom(smallest->numberSize) : 1;
+    if (out.report.readableZoom > MaxBoardZoom)
+        out.report.unreadable.push_back(
+            file + "its smallest number (" +
+            (smallest->hole ? std::string("a hole") : describeShape(art, smallest->shapeIndex)) + " at " +
+            at(smallest->labelX, smallest->labelY) + ") is readable only from zoom " +
+            formatNumber(out.report.readableZoom) + ", beyond the largest zoom " +
+            formatNumber(MaxBoardZoom) + ": widen the region");
     out.report.minDeltaE = 0;
     for (size_t i = 0; i < palette.size(); ++i) {
         for (size_t j = i + 1; j < palette.size(); ++j) {
@@ -752,8 +777,10 @@ bool makePicture(std::string_view svg, const std::string& name, unsigned forms, 
         !encode(toImage(rasteriseLineDrawing(art)), out.lineDraftPng, error))
         return false;
 
-    if (forms & RasterForm)
+    if (forms & RasterForm) {
+        out.lineArtSvg = traceLineArt(art);
         out.rasterDocument = rasterDocument(out);
+    }
     if (forms & PureVectorForm) {
         out.regionArray = regionArray(out);
         // A region drawn with exactly one shape that went wholly into it keeps that shape;

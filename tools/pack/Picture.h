@@ -38,6 +38,17 @@ inline constexpr size_t MinColours = 4, MaxColours = 24;
 // CIELAB) looks unfilled when filled.
 inline constexpr plat::Color32 UncolouredWhite{255, 255, 255, 255};
 
+// Number labels as the game draws them: a label of size class s sits in a box of s board
+// units (2s below class 4) and its font is 0.6 of the box; a number is drawn only from
+// ReadableNumberPixels screen pixels of font size up. At zoom 1 on the reference 1080-pixel
+// wide screen a board unit is one screen pixel; the largest zoom is MaxBoardZoom.
+inline constexpr double ReadableNumberPixels = 12;
+inline constexpr double MaxBoardZoom = 15;
+// Font size of a label of size class s, board units.
+double numberFontUnits(int32_t numberSize);
+// The zoom from which a label of size class s is drawn (1 when it is readable at once).
+double readableZoom(int32_t numberSize);
+
 enum PictureForm : unsigned { RasterForm = 1, PureVectorForm = 2, BothForms = 3 };
 
 struct RegionInfo {
@@ -66,6 +77,8 @@ struct PictureReport {
     std::vector<std::string> limits;       // region and colour counts outside our limits
     std::vector<std::string> warnings;     // what of the SVG is not drawn as written
     int64_t holePixels = 0;                // canvas pixels of all holes
+    double readableZoom = 1;               // zoom from which the smallest number is drawn
+    std::vector<std::string> unreadable;   // a number no zoom makes readable
 
     // What `build` refuses for our own art (limits, look-alike colours, holes).
     std::vector<std::string> refusals() const;
@@ -83,6 +96,7 @@ struct Picture {
     PictureReport report;
 
     std::string rasterDocument;      // RasterForm
+    std::string lineArtSvg;          // RasterForm: the line art alone, as SVG on the canvas
     std::string regionArray;         // PureVectorForm
     std::string keySvg;              // PureVectorForm
     std::vector<uint8_t> recolorPng; // PureVectorForm

@@ -14,11 +14,13 @@ std::string RenderedApp::resourceDir() {
     return env && *env ? env : TINTORA_RESOURCES_DIR;
 }
 
-RenderedApp::RenderedApp(Vec2f screen) : HeadlessApp(Options{screen, resourceDir()}) {
+RenderedApp::RenderedApp(Vec2f screen, int samples) : HeadlessApp(Options{screen, resourceDir()}) {
     setDefaultFontPath(resourceDir() + "/Fonts/wqy-microhei.ttc");
     registerUiComponents();
-    renderer_ = Renderer::create(
-        {.headless = true, .width = static_cast<int>(screen.x), .height = static_cast<int>(screen.y)});
+    renderer_ = Renderer::create({.headless = true,
+                                  .width = static_cast<int>(screen.x),
+                                  .height = static_cast<int>(screen.y),
+                                  .samples = samples});
     if (renderer_)
         ui_ = std::make_unique<UiRenderer>(engine(), *renderer_);
 }

@@ -17,8 +17,9 @@ namespace tintora::test {
 
 class RenderedApp : public HeadlessApp {
 public:
-    // A screen of that many pixels (the canvas reference is 1080 × 1920).
-    explicit RenderedApp(plat::Vec2f screen = {1080, 1920});
+    // A screen of that many pixels (the canvas reference is 1080 × 1920), multisampled with
+    // `samples` per pixel (0 = none, as most tests want exact edge pixels).
+    explicit RenderedApp(plat::Vec2f screen = {1080, 1920}, int samples = 0);
     ~RenderedApp() override;
 
     // Whether the offscreen renderer came up (tests ASSERT on it).

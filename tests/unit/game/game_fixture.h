@@ -99,6 +99,7 @@ struct PureVectorPicture {
         plat::Color32 key;  // key colour (recolour map and shape)
         plat::Color32 fill; // palette colour
         int numberSize = 20;
+        float rotate = 0; // degrees about the centre, drawing only (the recolour map stays square)
     };
     std::vector<Rect> rects;
 
@@ -120,7 +121,12 @@ struct PureVectorPicture {
             const Rect& r = rects[i];
             svg += "<rect x=\"" + std::to_string(r.x) + "\" y=\"" + std::to_string(r.y) + "\" width=\"" +
                    std::to_string(r.w) + "\" height=\"" + std::to_string(r.h) + "\" fill=\"" + hex(r.key) +
-                   "\"/>";
+                   "\"" +
+                   (r.rotate != 0
+                        ? " transform=\"rotate(" + std::to_string(r.rotate) + " " +
+                              std::to_string(r.x + r.w / 2) + " " + std::to_string(r.y + r.h / 2) + ")\""
+                        : std::string()) +
+                   "/>";
             if (i)
                 json += ",";
             json += "{\"X\":" + std::to_string(r.x + r.w / 2) + ",\"Y\":" + std::to_string(r.y + r.h / 2) +
@@ -167,7 +173,7 @@ protected:
         setenv("TINTORA_RESOURCES", resRoot_.c_str(), 1);
 
         EventCenter::Clear();
-        app_ = std::make_unique<tintora::test::RenderedApp>();
+        app_ = std::make_unique<tintora::test::RenderedApp>(plat::Vec2f{1080, 1920}, samples_);
         ASSERT_TRUE(app_->ok()) << "no offscreen renderer";
         prefs_ = std::make_unique<plat::Prefs>((app_->dataDir() / "prefs.json").string());
         Tintora1::SetAppPrefs(prefs_.get());
@@ -282,6 +288,8 @@ protected:
     plat::Prefs& prefs() { return *prefs_; }
 
     bool skipHelp_ = true;
+    // Samples per pixel of the screen; a derived fixture sets it before SetUp.
+    int samples_ = 0;
 
 private:
     stdfs::path resRoot_;

@@ -2,8 +2,11 @@
 // with the game's own readers, bind to their shapes and carry labels inside them.
 #include "app/services/JsonParserManager.h"
 #include "model/TextureInfo.h"
+#include "model/TextureInfoReader.h"
 #include "platform/png.h"
 #include "platform/svg.h"
+#include "tools/pack/Artwork.h"
+#include "tools/pack/CanvasRaster.h"
 #include "tools/pack/ColorDistance.h"
 #include "tools/pack/Picture.h"
 
@@ -240,6 +243,52 @@ TEST(PictureLabels, NumberSizesGrowWithRoomAndNeverVanish) {
         keys.insert(uint32_t(k.r) << 16 | uint32_t(k.g) << 8 | k.b);
     }
     EXPECT_EQ(keys.size(), 5000u);
+}
+
+// The raster form carries its line art as a drawing: the outline of what the line drawing
+// shows, so lines that region shapes cover stay hidden and the rest keeps its place.
+TEST_F(OverlapPicture, RasterLineArtIsTheVisibleLineArtAsADrawing) {
+    Tintora1::TextureInfo info;
+    std::string error;
+    ASSERT_TRUE(Tintora1::ReadRasterTextureInfo(picture_->rasterDocument, info, error)) << error;
+    ASSERT_TRUE(info.SVGStr && !info.SVGStr->empty());
+    EXPECT_EQ(*info.SVGStr, picture_->lineArtSvg);
+    EXPECT_EQ(info.SVGWidth, 1024);
+    EXPECT_EQ(info.SVGHeight, 1024);
+
+    // Drawn again, the traced line art covers the line drawing's pixels and nothing else,
+    // up to its antialiased rim.
+    pack::Artwork traced;
+    ASSERT_TRUE(pack::loadArtwork(picture_->lineArtSvg, traced, error)) << error;
+    const std::vector<uint8_t> again = pack::rasteriseLineMask(traced);
+    ASSERT_EQ(again.size(), picture_->lineMask.size());
+    size_t both = 0, either = 0, lines = 0;
+    for (size_t p = 0; p < again.size(); ++p) {
+        both += again[p] && picture_->lineMask[p];
+        either += again[p] || picture_->lineMask[p];
+        lines += picture_->lineMask[p];
+    }
+    ASSERT_GT(lines, 1000u) << "the fixture has line art";
+    EXPECT_GT(double(both) / double(either), 0.9) << both << " of " << either << " line pixels agree";
+}
+
+TEST(PictureLabels, TheZoomFromWhichANumberIsDrawn) {
+    const struct {
+        int32_t size;
+        double zoom;
+    } cases[] = {{1, 10}, {2, 5}, {3, 12.0 / 3.6}, {4, 5}, {10, 2}, {20, 1}, {64, 1}};
+    for (const auto& c : cases)
+        EXPECT_NEAR(pack::readableZoom(c.size), c.zoom, 1e-9) << "size class " << c.size;
+    // The smallest label class makes every number readable within the largest zoom.
+    EXPECT_LE(pack::readableZoom(1), pack::MaxBoardZoom);
+    pack::Picture pic;
+    std::string error;
+    ASSERT_TRUE(pack::makePicture(fixture("overlap.svg"), "overlap", pack::RasterForm, pic, error)) << error;
+    double most = 1;
+    for (const pack::RegionInfo& r : pic.regions)
+        most = std::max(most, pack::readableZoom(r.numberSize));
+    EXPECT_EQ(pic.report.readableZoom, most);
+    EXPECT_TRUE(pic.report.unreadable.empty());
 }
 
 } // namespace

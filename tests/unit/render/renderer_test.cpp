@@ -3,6 +3,7 @@
 #include "platform/log.h"
 
 #include <cmath>
+#include <set>
 
 using namespace plat;
 using rendertest::kSize;
@@ -259,6 +260,67 @@ TEST_F(RendererOffscreen, DrawsApartFromTheScreenAndPutsItsClipBack) {
     r().popClip();
     EXPECT_TRUE(near(r().readPixel(50, 50), kGreen));
     EXPECT_TRUE(near(r().readPixel(150, 150), kRed)) << "the screen's clip holds again";
+}
+
+} // namespace
+
+namespace {
+
+// Distinct colours a slanted red triangle on black leaves in the target.
+// In an offscreen pass when `offscreen` (saved pictures are drawn that way).
+size_t coloursOfASlantedTriangle(Renderer& r, bool offscreen = false) {
+    r.beginFrame({0, 0, 0, 255});
+    if (offscreen)
+        EXPECT_TRUE(r.beginOffscreen({0, 0, 0, 255}));
+    const Vertex v[3] = {
+        {{10.3f, 10.1f}, kRed, {}}, {{150.7f, 40.2f}, kRed, {}}, {{60.1f, 120.9f}, kRed, {}}};
+    const int idx[3] = {0, 1, 2};
+    r.drawTriangles(v, idx, nullptr);
+    Image shot;
+    EXPECT_TRUE(r.readPixels({0, 0, 160, 130}, shot));
+    if (offscreen)
+        r.endOffscreen();
+    std::set<uint32_t> colours;
+    for (size_t i = 0; i + 3 < shot.pixels.size(); i += 4)
+        colours.insert(uint32_t(shot.pixels[i]) << 16 | uint32_t(shot.pixels[i + 1]) << 8 |
+                       shot.pixels[i + 2]);
+    return colours.size();
+}
+
+// Edges are antialiased by multisampling the target: a slanted edge crosses pixels that are
+// partly covered, and only multisampling gives them a colour between the two sides.
+TEST(RendererSamples, AMultisampledTargetAntialiasesEdgesAndNoneLeavesTwoColours) {
+    struct Case {
+        int asked;
+        bool antialiased;
+    };
+    for (const Case c : {Case{4, true}, Case{2, true}, Case{0, false}}) {
+        auto r = Renderer::create({.headless = true, .width = 200, .height = 200, .samples = c.asked});
+        ASSERT_TRUE(r);
+        if (c.antialiased) {
+            EXPECT_GE(r->samples(), 2) << c.asked << " asked";
+            // Coverage in steps of one sample: a whole set of levels along the edges.
+            EXPECT_GE(coloursOfASlantedTriangle(*r, true), size_t(c.asked) + 1) << c.asked << ", offscreen";
+            EXPECT_GE(coloursOfASlantedTriangle(*r), size_t(c.asked) + 1) << c.asked << " samples asked";
+        } else {
+            EXPECT_LE(r->samples(), 1);
+            EXPECT_EQ(coloursOfASlantedTriangle(*r, true), 2u) << "offscreen too";
+            EXPECT_EQ(coloursOfASlantedTriangle(*r), 2u) << "hard edges: red and black only";
+        }
+        // Reads are of the resolved picture: inside and outside keep their exact colours.
+        EXPECT_TRUE(near(r->readPixel(60, 50), kRed));
+        EXPECT_TRUE(near(r->readPixel(180, 180), kBlack));
+    }
+}
+
+TEST(RendererSamples, TheLogSaysWhatTheTargetGot) {
+    LogCapture log;
+    auto r = Renderer::create({.headless = true, .width = 32, .height = 32, .samples = 4});
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(log.contains(std::to_string(r->samples()) + "x multisampling"));
+    auto none = Renderer::create({.headless = true, .width = 32, .height = 32, .samples = 0});
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(log.contains("no multisampling"));
 }
 
 } // namespace

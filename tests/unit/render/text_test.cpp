@@ -1,5 +1,6 @@
 #include "platform/log.h"
 #include "platform/render.h"
+#include "platform/render/text.h"
 
 #include <gtest/gtest.h>
 
@@ -132,6 +133,51 @@ TEST_F(Text, MissingFontLogsAndRendersNothing) {
     EXPECT_EQ(renderText("x", s).texture, nullptr);
     EXPECT_TRUE(wrapText("x", s).empty());
     EXPECT_TRUE(log.contains(LogLevel::Error, "/nonexistent/font.ttf"));
+}
+
+// A white number with a dark ring stays readable on any grey: the ring surrounds every glyph
+// pixel, the glyph keeps its colour, and the block grows by the ring on each side.
+TEST_F(Text, AnOutlineRingsTheGlyphsAndGrowsTheBlock) {
+    TextStyle s = style();
+    s.color = {255, 255, 255, 255};
+    const TextBlock plain = renderText("18", s);
+    s.outline = 2;
+    s.outlineColor = {30, 30, 30, 255};
+    const TextBlock ringed = renderText("18", s);
+    ASSERT_TRUE(plain.texture && ringed.texture);
+    EXPECT_NE(plain.texture, ringed.texture) << "the outline is part of the cache key";
+    EXPECT_EQ(ringed.width, plain.width + 4);
+    EXPECT_EQ(ringed.height, plain.height + 4);
+    int white = 0, dark = 0;
+    for (int y = 0; y < plain.height; ++y)
+        for (int x = 0; x < plain.width; ++x) {
+            const Color32 p = plain.texture->getPixel(x, y);
+            const Color32 r = ringed.texture->getPixel(x + 2, y + 2);
+            if (p.a == 255) {
+                ++white;
+                EXPECT_EQ(r, (Color32{255, 255, 255, 255})) << "a glyph pixel at " << x << "," << y;
+            }
+        }
+    // Around the glyphs lies the ring: opaque and dark.
+    for (const Color32 c : ringed.texture->getPixels())
+        dark += c.a == 255 && c.r == 30 && c.g == 30 && c.b == 30;
+    EXPECT_GT(white, 20);
+    EXPECT_GT(dark, white / 2) << "the ring is there and dark";
+}
+
+// Numbers that zoom with the board: nothing below the readable size, then a fade to full.
+TEST(TextReadableSize, NothingBelowTheSizeThenAFadeToFull) {
+    plat::Text label;
+    EXPECT_EQ(label.readableAlpha(1), 1.0f) << "without a readable size every size draws";
+    label.setReadableSize(12, 4);
+    const struct {
+        float pixels, alpha;
+    } cases[] = {{4, 0}, {11.9f, 0}, {12, 0}, {13, 0.25f}, {14, 0.5f}, {16, 1}, {200, 1}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(label.readableAlpha(c.pixels), c.alpha) << c.pixels << " px";
+    label.setReadableSize(12, 0);
+    EXPECT_EQ(label.readableAlpha(12), 1.0f) << "no fade: on at once";
+    EXPECT_EQ(label.readableAlpha(11.5f), 0.0f);
 }
 
 TEST(TextAnchorNames, ParseAndSplitIntoAxes) {

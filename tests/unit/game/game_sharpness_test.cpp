@@ -1,0 +1,224 @@
+// The board as the eye sees it on a multisampled screen: antialiased region edges, line art
+// that stays sharp at the largest zoom, and numbers drawn only where they can be read.
+#include "game_fixture.h"
+
+#include <cmath>
+#include <set>
+
+namespace gametest {
+namespace {
+
+using tintora::test::describe;
+using tintora::test::near;
+
+constexpr plat::Color32 white{255, 255, 255, 255}, black{0, 0, 0, 255};
+constexpr plat::Color32 green{40, 160, 80, 255}, red{220, 40, 40, 255};
+
+class SharpBoardTest : public GameScreenTest {
+protected:
+    void SetUp() override {
+        samples_ = 4;
+        GameScreenTest::SetUp();
+    }
+    // The last frame's pixels inside a screen rectangle (pixels from the bottom-left).
+    std::vector<plat::Color32> pixelsIn(plat::PixelRect r) {
+        plat::Image shot;
+        EXPECT_TRUE(app().renderer().readPixels(r, shot));
+        std::vector<plat::Color32> out;
+        for (size_t i = 0; i + 3 < shot.pixels.size(); i += 4)
+            out.push_back({shot.pixels[i], shot.pixels[i + 1], shot.pixels[i + 2], shot.pixels[i + 3]});
+        return out;
+    }
+};
+
+// WCAG contrast ratio of two opaque colours.
+double contrast(plat::Color32 a, plat::Color32 b) {
+    auto channel = [](uint8_t v) {
+        const double c = v / 255.0;
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    auto luminance = [&](plat::Color32 c) {
+        return 0.2126 * channel(c.r) + 0.7152 * channel(c.g) + 0.0722 * channel(c.b);
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+TEST_F(SharpBoardTest, AFilledPureVectorBoardAtZoomOneHasAntialiasedEdges) {
+    ASSERT_GE(app().renderer().samples(), 2) << "the headless target has no multisampling";
+    PureVectorPicture pic;
+    pic.rects.push_back({0, 0, 1024, 1024, plat::Color32{10, 20, 30, 255}, green});
+    pic.rects.push_back({312, 312, 400, 400, plat::Color32{11, 20, 30, 255}, red, 20, 30});
+    pic.rects.push_back({20, 20, 60, 60, plat::Color32{12, 20, 30, 255}, plat::Color32{0, 0, 255, 255}});
+    std::shared_ptr<TextureInfo> info = pic.build();
+    ASSERT_TRUE(info);
+    auto record = freshRecord(info->Name, true);
+    record->List_HistoricalColoring = {info->PartsList[0].PartId, info->PartsList[1].PartId};
+    GamePanel* panel = open(info, record);
+    ASSERT_TRUE(panel && panel->IsBoardReady());
+    app().step();
+
+    // The tilted square's box on the screen, edges and all.
+    const plat::Vec2f lo = screenOf(*panel, 200, 200), hi = screenOf(*panel, 824, 824);
+    const std::vector<plat::Color32> box =
+        pixelsIn({int(lo.x), int(lo.y), int(hi.x - lo.x), int(hi.y - lo.y)});
+    size_t between = 0;
+    std::set<uint32_t> mixes;
+    for (const plat::Color32 c : box)
+        if (!near(c, red, 4) && !near(c, green, 4)) {
+            ++between;
+            mixes.insert(uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | c.b);
+        }
+    // About 1,600 pixels of edge at zoom 1; a hard edge would leave none of them mixed.
+    EXPECT_GT(between, 400u) << "pixels between red and green along the tilted edges";
+    EXPECT_GE(mixes.size(), 3u) << "several levels of coverage";
+    if (const char* keep = std::getenv("TINTORA_GAME_SHOTS"))
+        app().screenshot(std::string(keep) + "/vector_antialiased.png");
+}
+
+// A raster picture whose line art is one slanted black bar over the right-hand region.
+struct BarPicture {
+    RasterPicture pic;
+    static constexpr const char* svg =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="1024" viewBox="0 0 1024 1024">)"
+        R"(<path d="M690 0L720 0L760 1024L730 1024Z" fill="#000000"/></svg>)";
+    explicit BarPicture(bool vectorLineArt) {
+        pic.region(0, 1, green, 0, 0, 512, 1024);
+        pic.region(1, 2, red, 512, 0, 512, 1024);
+        if (vectorLineArt) {
+            pic.info->SVGStr = svg;
+            pic.info->SVGWidth = 1024;
+            pic.info->SVGHeight = 1024;
+        }
+    }
+    // The same bar as a 1024-pixel line drawing, as older packs carry it.
+    static std::shared_ptr<plat::Texture> lineDrawing() {
+        auto t = std::make_shared<plat::Texture>(1024, 1024);
+        for (int y = 0; y < 1024; ++y) {
+            const int svgRow = 1023 - y;
+            const double left = 690 + 40.0 * (svgRow + 0.5) / 1024, right = left + 30;
+            for (int x = int(std::floor(left)); x < int(std::ceil(right)); ++x)
+                t->setPixel(x, y, black);
+        }
+        t->apply();
+        return t;
+    }
+};
+
+// The widest run of pixels along a screen row that are neither line black nor region white,
+// between a white run and a black one.
+int widestEdge(const std::vector<plat::Color32>& row) {
+    int widest = 0, run = 0;
+    bool sawWhite = false, sawBlack = false;
+    for (const plat::Color32 c : row) {
+        const bool isWhite = near(c, white, 10), isBlack = near(c, black, 10);
+        if (isWhite || isBlack) {
+            if (run > 0 && sawWhite != sawBlack) // a run that closed one side's stretch
+                widest = std::max(widest, run);
+            run = 0;
+            sawWhite = isWhite;
+            sawBlack = isBlack;
+        } else {
+            ++run;
+        }
+    }
+    return widest;
+}
+
+TEST_F(SharpBoardTest, RasterLineArtAtZoomFifteenGoesFromLineToRegionWithinTwoPixels) {
+    const struct {
+        const char* what;
+        bool vector;
+        int most, least;
+    } cases[] = {
+        {"line art as SVG meshes", true, 2, 1},
+        // The same bar as a 1024-pixel image smears over about one texel: the measure sees it.
+        {"line art as the line-drawing image", false, 1000, 8},
+    };
+    for (const auto& c : cases) {
+        BarPicture bar(c.vector);
+        GamePanel* panel = open(bar.pic.info, nullptr, BarPicture::lineDrawing());
+        ASSERT_TRUE(panel && panel->IsBoardReady()) << c.what;
+        panel->ZoomAbout(screenOf(*panel, 725, 512), 15);
+        app().step(2);
+        ASSERT_FLOAT_EQ(panel->coloringBoard->transform().localScale().x, 15) << c.what;
+        // Region 2 is not the selected colour: white around the bar.
+        const plat::Vec2f at = screenOf(*panel, 725, 512);
+        const std::vector<plat::Color32> row = pixelsIn({int(at.x) - 400, int(at.y), 800, 1});
+        ASSERT_TRUE(std::any_of(row.begin(), row.end(), [](plat::Color32 p) { return near(p, black, 10); }))
+            << c.what << ": the bar shows";
+        const int edge = widestEdge(row);
+        EXPECT_LE(edge, c.most) << c.what;
+        EXPECT_GE(edge, c.least) << c.what;
+        if (const char* keep = std::getenv("TINTORA_GAME_SHOTS"))
+            app().screenshot(std::string(keep) + (c.vector ? "/bar_svg_z15.png" : "/bar_png_z15.png"));
+        panel->GoBack();
+        app().stepUntil([&] { return gc().uIManager->TopPanel() != panel; }, 600);
+    }
+}
+
+TEST_F(SharpBoardTest, NumbersShowOnlyFromTwelvePixelsAndHighlightedOnesAreWhite) {
+    EXPECT_GE(contrast(GamePanel::HighlightLabelColor, GamePanel::PromptColor), 4.5);
+    EXPECT_LT(contrast(GamePanel::LabelColor, GamePanel::PromptColor), 4.5) << "why the highlight changes it";
+    RasterPicture pic;
+    // MaxR 10: a 100-unit label box at scale 0.1, a font of 6 board units.
+    pic.region(0, 1, green, 0, 0, 512, 1024, 10);
+    pic.region(1, 2, red, 512, 0, 512, 1024, 10);
+    GamePanel* panel = open(pic.info);
+    ASSERT_TRUE(panel && panel->IsBoardReady());
+    ASSERT_EQ(panel->selectedColorId, 1);
+
+    // Darkest and lightest pixel around a label's centre (board pixel), on the screen.
+    auto around = [&](int x, int y) {
+        const plat::Vec2f c = screenOf(*panel, x, y);
+        const float half = 6 * panel->coloringBoard->transform().localScale().x;
+        int darkest = 255, lightest = 0;
+        for (const plat::Color32 p :
+             pixelsIn({int(c.x - half), int(c.y - half), int(2 * half), int(2 * half)})) {
+            darkest = std::min(darkest, int(p.r));
+            lightest = std::max(lightest, int(p.r));
+        }
+        return std::pair{darkest, lightest};
+    };
+    const int grey = GamePanel::PromptColor.r;
+    // Zoom 1: 6-pixel numbers are not drawn at all; the regions show flat.
+    app().step();
+    EXPECT_EQ(around(256, 512), (std::pair{grey, grey})) << "no number on the highlight";
+    EXPECT_EQ(around(768, 512), (std::pair{255, 255})) << "no number on white";
+
+    // Zoom 2.2: 13 pixels, just readable, fading in.
+    panel->ZoomAbout(screenOf(*panel, 768, 512), 2.2f);
+    app().step();
+    const int fading = around(768, 512).first;
+    EXPECT_LT(fading, 255) << "the number starts to show";
+    // Zoom 4: 24 pixels, fully drawn dark on white.
+    panel->ZoomAbout(screenOf(*panel, 768, 512), 4 / 2.2f);
+    app().step();
+    const int full = around(768, 512).first;
+    EXPECT_LT(full, fading) << "fully drawn is darker than fading in";
+    EXPECT_LE(full, GamePanel::LabelColor.r + 10);
+
+    // The highlighted number: white with a dark ring on the grey.
+    panel->ResetZoom();
+    panel->ZoomAbout(screenOf(*panel, 256, 512), 4);
+    app().step();
+    const auto [ring, core] = around(256, 512);
+    EXPECT_GE(core, 245) << "white glyphs on the grey";
+    EXPECT_LE(ring, grey - 40) << "a dark ring around them";
+    const plat::Text* text = panel->dict_NumberText.at(&pic.info->PartsList[0])->getComponent<plat::Text>();
+    EXPECT_EQ(text->color32(), GamePanel::HighlightLabelColor);
+    EXPECT_GT(text->outlineWidth(), 0);
+
+    // Selecting the other colour turns both labels round.
+    plat::GameObject* other = panel->dict_colorBtn.at(2).btnColorObj.get();
+    panel->SelectColor(2, red, other);
+    EXPECT_EQ(text->color32(), GamePanel::LabelColor);
+    EXPECT_EQ(text->outlineWidth(), 0);
+    const plat::Text* second = panel->dict_NumberText.at(&pic.info->PartsList[1])->getComponent<plat::Text>();
+    EXPECT_EQ(second->color32(), GamePanel::HighlightLabelColor);
+    if (const char* keep = std::getenv("TINTORA_GAME_SHOTS"))
+        app().screenshot(std::string(keep) + "/numbers.png");
+}
+
+} // namespace
+} // namespace gametest
