@@ -145,12 +145,19 @@ bool ProgressSaver::write(const Save& save, std::string& error) {
                 std::to_string(board.height) + ")";
         return false;
     }
-    // The board as the store has always taken it: an RGB capture, halved with its sampling.
-    plat::Texture source(board.width, board.height, plat::TextureFormat::RGB24);
-    std::span<uint8_t> rgb = source.data();
-    const size_t pixels = static_cast<size_t>(board.width) * board.height;
-    for (size_t i = 0; i < pixels; ++i)
-        std::memcpy(&rgb[i * 3], &board.pixels[i * board.channels], 3);
+    // The board as the store has always taken it: an RGB capture (or a texture's RGBA pixels),
+    // halved with its sampling.
+    const bool alpha = save.keepAlpha && board.channels == 4;
+    plat::Texture source(board.width, board.height,
+                         alpha ? plat::TextureFormat::RGBA32 : plat::TextureFormat::RGB24);
+    if (alpha) {
+        source.loadRawData(board.pixels);
+    } else {
+        std::span<uint8_t> rgb = source.data();
+        const size_t pixels = static_cast<size_t>(board.width) * board.height;
+        for (size_t i = 0; i < pixels; ++i)
+            std::memcpy(&rgb[i * 3], &board.pixels[i * board.channels], 3);
+    }
     const plat::Image half = HistoricalManager::HalfSizeImage(source);
     std::vector<uint8_t> png;
     if (half.empty() || !plat::encodePng(half, png, error))

@@ -27,8 +27,11 @@ class ProgressSaver {
 public:
     struct Save {
         std::string textureInfoName;
-        std::string json;       // the progress document
-        plat::Image board;      // the captured board, full size, 3 or 4 channels, rows from the bottom
+        std::string json;  // the progress document
+        plat::Image board; // the captured board, full size, 3 or 4 channels, rows from the bottom
+        // The board is a texture's own RGBA pixels rather than a screen capture: its alpha is
+        // halved and written with it, as a texture has always been saved.
+        bool keepAlpha = false;
         std::string jsonFolder; // where the files go, fixed on the main thread at the capture
         std::string jsonPath;
         std::string pictureFolder;
