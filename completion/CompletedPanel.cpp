@@ -359,8 +359,9 @@ plat::Routine CompletedPanel::DisplayProcessCoroutine(bool isResave) {
                 board.channels = 4;
                 const std::span<const uint8_t> pixels = shown->data();
                 board.pixels.assign(pixels.begin(), pixels.end());
-                saveTicket_ = gc->historicalManager->SaveInBackground(
-                    record->TextureInfoName, record->ToJson(), std::move(board), true);
+                saveTicket_ = gc->historicalManager->SaveInBackground(record->TextureInfoName,
+                                                                      record->ToJson(), std::move(board),
+                                                                      ProgressSaver::Board::TexturePixels);
             } else {
                 gc->SaveHistoricalObject(record->TextureInfoName, record->ToJson());
             }
