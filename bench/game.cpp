@@ -16,6 +16,8 @@
 //   BM_FillBurstFrames/0 vs /1           a burst of fills with saving as one colours off / on
 //   BM_PureVectorFrameAtRegionLimit      a frame of a 20,000-region pure-vector board; its
 //                                        set-up as setup_ms
+//   BM_SaveCaptureFrame/0 vs /1          the frame capturing a save, board drawn at full / saved size,
+//                                        against normal_frame_ms of the same run
 // Frames wait for the GPU with a one-pixel readback before present, so they count the
 // drawing and not only the CPU work of queueing it. Run with LP_NUM_THREADS=2.
 #include "app/AppPrefs.h"
@@ -555,37 +557,6 @@ void BM_SaveRasterBoard(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveRasterBoard)->Unit(benchmark::kMillisecond);
 
-// The main thread's share of a save: the frame whose end draws the board offscreen and
-// reads it back, handing it to the worker (the GPU waited for by a 1-pixel read-back).
-void BM_SaveCaptureFrame(benchmark::State& state) {
-    GameRig rig;
-    if (!rig.ok()) {
-        state.SkipWithError("no headless renderer");
-        return;
-    }
-    std::shared_ptr<TextureInfo> info = tiledRaster();
-    GamePanel* panel = rig.open(info);
-    if (!panel) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    panel->currentHistoricalObject->List_HistoricalColoring.push_back(info->PartsList[0].PartId);
-    Tintora1::ProgressSaver& saver = panel->engine()
-                                         .find("GlobalControl")
-                                         ->getComponent<Tintora1::GlobalControl>()
-                                         ->historicalManager->Saver();
-    for (auto _ : state) {
-        panel->MarkUnsaved();
-        panel->SaveNow();
-        rig.engine().step();
-        benchmark::DoNotOptimize(rig.renderer().readPixel(0, 0));
-        state.PauseTiming();
-        saver.waitIdle(std::chrono::seconds(30));
-        state.ResumeTiming();
-    }
-}
-BENCHMARK(BM_SaveCaptureFrame)->Unit(benchmark::kMillisecond);
-
 // A burst of 150 fills on the 400-region board, one every 4 frames, frames paced at 1/60 s
 // of real time as on a phone, with saving as the player colours on (1) or off (0). Counters:
 // the longest and the mean frame (work of the frame, GPU waited for by a 1-pixel read-back),
@@ -868,5 +839,48 @@ void BM_Yardstick_MemsetAndUpload200k(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * 200000);
 }
 BENCHMARK(BM_Yardstick_MemsetAndUpload200k)->Unit(benchmark::kMicrosecond);
+
+// The main thread's share of a save: the frame whose end draws the board offscreen and
+// reads it back, handing it to the worker (the GPU waited for by a 1-pixel read-back), with
+// the board drawn at full size for the worker to halve (0) or at the saved size (1). The
+// built-in picture with its line drawing; normal_frame_ms is a frame without a save,
+// measured in the same run.
+void BM_SaveCaptureFrame(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    OpenPicture p = openBuiltIn(rig, state);
+    if (!p.panel)
+        return;
+    GamePanel* panel = p.panel;
+    GamePanel::AutoSaveEnabled = false;
+    GamePanel::HalfSizeCaptureEnabled = state.range(0) != 0;
+    panel->currentHistoricalObject->List_HistoricalColoring.push_back(p.info->PartsList[0].PartId);
+    Tintora1::ProgressSaver& saver = panel->engine()
+                                         .find("GlobalControl")
+                                         ->getComponent<Tintora1::GlobalControl>()
+                                         ->historicalManager->Saver();
+    using Clock = std::chrono::steady_clock;
+    double normal = 0;
+    for (auto _ : state) {
+        panel->MarkUnsaved();
+        panel->SaveNow();
+        rig.engine().step();
+        benchmark::DoNotOptimize(rig.renderer().readPixel(0, 0));
+        state.PauseTiming();
+        saver.waitIdle(std::chrono::seconds(30));
+        const Clock::time_point start = Clock::now();
+        rig.engine().step();
+        benchmark::DoNotOptimize(rig.renderer().readPixel(0, 0));
+        normal += std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        state.ResumeTiming();
+    }
+    GamePanel::AutoSaveEnabled = true;
+    GamePanel::HalfSizeCaptureEnabled = true;
+    state.counters["normal_frame_ms"] = normal / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SaveCaptureFrame)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -15,6 +15,7 @@
 #include "platform/device.h"
 #include "platform/log.h"
 #include "platform/svg.h"
+#include "progress/HistoricalManager.h"
 #include "progress/HistoricalObject.h"
 
 namespace Tintora1 {
@@ -128,6 +129,9 @@ void CompletedPanel::OnResume() {
 
 void CompletedPanel::OnExit() {
     BasePanel::OnExit();
+    // The worker writes the resave whether or not the screen waited for it.
+    leaving_ = false;
+    ForgetSave();
     if (GlobalControl* gc = Control())
         gc->RemoveBannerAds();
 }
@@ -141,8 +145,53 @@ void CompletedPanel::GoBack() {
         return;
     }
     StopReplay();
+    GlobalControl* gc = Control();
+    ProgressSaver* saver = gc && gc->historicalManager ? &gc->historicalManager->Saver() : nullptr;
+    if (!saver || saveTicket_ == 0 || ProgressSaver::ended(saver->state(saveTicket_))) {
+        ForgetSave();
+        if (gc)
+            gc->PopPanel();
+        return;
+    }
+    // The screen stays until its resave is written (bounded); a second back press waits too.
+    if (!leaving_) {
+        leaving_ = true;
+        startRoutine(LeaveAfterSave(), "LeaveAfterSave");
+    }
+}
+
+plat::Routine CompletedPanel::LeaveAfterSave() {
+    const double started = plat::Time::realtimeSinceStartup();
+    const std::string name = selected_HistoricalObject ? selected_HistoricalObject->TextureInfoName : "";
+    // The awaiter is a named local: with GCC 12 a lambda temporary inside co_await was freed
+    // wrongly (an invalid free when the routine ended).
+    plat::WaitAwaiter written = plat::waitUntil([this, started, name] {
+        GlobalControl* gc = Control();
+        ProgressSaver* saver = gc && gc->historicalManager ? &gc->historicalManager->Saver() : nullptr;
+        if (!saver || saveTicket_ == 0 || ProgressSaver::ended(saver->state(saveTicket_)))
+            return true;
+        if (plat::Time::realtimeSinceStartup() - started < LeaveWaitSeconds)
+            return false;
+        plat::logError("CompletedPanel: the resave of " + name + " is still unwritten after " +
+                       std::to_string(static_cast<int>(LeaveWaitSeconds)) +
+                       " s; leaving without waiting for it");
+        return true;
+    });
+    co_await written;
+    leaving_ = false;
+    ForgetSave();
     if (GlobalControl* gc = Control())
         gc->PopPanel();
+}
+
+void CompletedPanel::ForgetSave() {
+    GlobalControl* gc = Control();
+    if (saveTicket_ != 0 && gc && gc->historicalManager) {
+        ProgressSaver& saver = gc->historicalManager->Saver();
+        if (ProgressSaver::ended(saver.state(saveTicket_)))
+            saver.forget(saveTicket_);
+    }
+    saveTicket_ = 0;
 }
 
 bool CompletedPanel::IsReplaying() const {
@@ -298,13 +347,24 @@ plat::Routine CompletedPanel::DisplayProcessCoroutine(bool isResave) {
         plat::logInfo("重新保存历史记录");
         record->UpdateStorageTime();
         if (GlobalControl* gc = Control()) {
-            // The image before the document, so that a document never names progress
-            // whose image is not on disk.
+            // Halving, encoding and writing go to the store's worker (image first, then the
+            // document, so that a document never names progress whose image is not on disk).
             const std::shared_ptr<plat::Texture>& shown =
                 rawImg_Coloring ? rawImg_Coloring->texture() : std::shared_ptr<plat::Texture>();
-            if (shown && shown->readable())
-                gc->SaveHistoricalColoring(record->TextureInfoName, *shown);
-            gc->SaveHistoricalObject(record->TextureInfoName, record->ToJson());
+            if (shown && shown->readable() && shown->format() == plat::TextureFormat::RGBA32 &&
+                gc->historicalManager) {
+                plat::Image board;
+                board.width = shown->width();
+                board.height = shown->height();
+                board.channels = 4;
+                const std::span<const uint8_t> pixels = shown->data();
+                board.pixels.assign(pixels.begin(), pixels.end());
+                saveTicket_ = gc->historicalManager->SaveInBackground(record->TextureInfoName,
+                                                                      record->ToJson(), std::move(board),
+                                                                      ProgressSaver::Board::TexturePixels);
+            } else {
+                gc->SaveHistoricalObject(record->TextureInfoName, record->ToJson());
+            }
         }
     }
     isDisplayed = true;

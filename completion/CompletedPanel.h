@@ -123,12 +123,21 @@ public:
     plat::Ref<plat::UiImage> img_TimelapseProgress;
     plat::RoutineHandle TimelapseRoutine;
 
+    // How long leaving waits for the resave to be written before it goes anyway (logged).
+    static constexpr double LeaveWaitSeconds = 5.0;
+    // The resave handed to the store's worker (0 when none is pending).
+    uint64_t SaveTicket() const { return saveTicket_; }
+
 protected:
     void awake() override;
 
 private:
     // The replay routine; the record has been reconciled with the picture already.
     plat::Routine DisplayProcessCoroutine(bool isResave);
+    // Waits (bounded) for the resave to be written, then leaves the screen.
+    plat::Routine LeaveAfterSave();
+    // Drops the ticket of the resave (and what the worker remembers of it once ended).
+    void ForgetSave();
     // Makes the record's ids agree with the picture's regions; true when they disagreed
     // in number (the record is saved again after the replay).
     bool ReconcileHistory();
@@ -166,6 +175,8 @@ private:
     plat::Routine NextPictureRoutine(std::shared_ptr<HistoricalObject> record);
 
     std::shared_ptr<plat::Texture> coloringTexture_;
+    uint64_t saveTicket_ = 0; // the pending resave, see SaveTicket
+    bool leaving_ = false;    // back was pressed; the screen goes once the resave is written
 };
 
 } // namespace Tintora1

@@ -155,6 +155,8 @@ public:
     static constexpr double LeaveWaitSeconds = 5.0;
     // Off only in the benchmark that measures what saving costs a frame.
     static inline bool AutoSaveEnabled = true;
+    // Off only where a save's image is compared with one captured at full size and halved.
+    static inline bool HalfSizeCaptureEnabled = true;
     // Something changed since the last save was handed over.
     bool HasUnsavedProgress() const { return unsavedChanges_; }
     // The ticket of the last save handed to the worker (0 when none), see ProgressSaver.
@@ -309,7 +311,8 @@ private:
     void TickSaving();
     plat::Routine CaptureAndHandOver();
     plat::Routine WaitForLastSave(std::function<void()> callBack);
-    std::optional<plat::Image> CaptureCleanBoard();
+    // The board for a save; *halfSize tells whether it was drawn at the saved (half) size.
+    std::optional<plat::Image> CaptureCleanBoard(bool* halfSize = nullptr);
     void ShowSaveMessage(bool shown);
     bool unsavedChanges_ = false;
     double firstUnsavedAt_ = 0, lastUnsavedAt_ = 0; // real time, seconds

@@ -6,6 +6,7 @@
 // to the store's worker, which scales, encodes and writes them (image first) off the main
 // thread. Leaving waits, bounded, for the last save to be written.
 #include <cmath>
+#include <cstring>
 #include <set>
 
 #include "app/EventCenter.h"
@@ -30,6 +31,27 @@ constexpr double saveMessageSeconds = 3.0;
 
 double now() {
     return plat::Time::realtimeSinceStartup();
+}
+
+// Whether the subtree draws only bilinear textures (no mesh with triangles): such a board
+// drawn at half scale, each destination pixel centred between four texels, gives what the
+// full-size capture halved gives, within rounding. Meshes would lose the averaging of their
+// edges, so a board with any is captured at full size.
+bool drawnByBilinearTexturesOnly(const plat::GameObject& o) {
+    if (!o.activeSelf())
+        return true;
+    const auto* filter = o.getComponent<plat::MeshFilter>();
+    const auto* meshRenderer = o.getComponent<plat::MeshRenderer>();
+    if (filter && meshRenderer && meshRenderer->enabled() && !filter->mesh().indices.empty())
+        return false;
+    for (const auto& component : o.components())
+        if (const auto* raw = dynamic_cast<const plat::RawImage*>(component.get()))
+            if (raw->enabled() && raw->texture() && !raw->texture()->bilinear())
+                return false;
+    for (size_t i = 0; i < o.childCount(); ++i)
+        if (const plat::GameObject* child = o.child(i); child && !drawnByBilinearTexturesOnly(*child))
+            return false;
+    return true;
 }
 
 ProgressSaver* saverOf(GlobalControl* gc) {
@@ -130,7 +152,8 @@ plat::Routine GamePanel::CaptureAndHandOver() {
     GlobalControl* gc = Control();
     if (!record || !boardReady_ || !gc || !gc->historicalManager)
         co_return;
-    std::optional<plat::Image> image = CaptureCleanBoard();
+    bool halfSize = false;
+    std::optional<plat::Image> image = CaptureCleanBoard(&halfSize);
     if (!image) {
         plat::logError("GamePanel: the board of " + record->TextureInfoName +
                        " could not be captured; the save is tried again later");
@@ -140,12 +163,13 @@ plat::Routine GamePanel::CaptureAndHandOver() {
         co_return;
     }
     record->UpdateStorageTime();
-    saveTicket_ =
-        gc->historicalManager->SaveInBackground(record->TextureInfoName, record->ToJson(), std::move(*image));
+    saveTicket_ = gc->historicalManager->SaveInBackground(
+        record->TextureInfoName, record->ToJson(), std::move(*image),
+        halfSize ? ProgressSaver::Board::HalfCapture : ProgressSaver::Board::Capture);
     unsavedChanges_ = false;
 }
 
-std::optional<plat::Image> GamePanel::CaptureCleanBoard() {
+std::optional<plat::Image> GamePanel::CaptureCleanBoard(bool* halfSize) {
     plat::GameObject* board = coloringBoard.get();
     plat::Renderer* renderer = plat::Renderer::current();
     if (!board || !renderer)
@@ -155,6 +179,28 @@ std::optional<plat::Image> GamePanel::CaptureCleanBoard() {
     const plat::Vec2f position = t.anchoredPosition();
     t.setLocalScale({1, 1});
     t.setAnchoredPosition({0, 0});
+    // A raster board of textures is drawn at the saved size, a quarter of the pixels to draw
+    // and read back, instead of at full size for the worker to halve.
+    const bool half = HalfSizeCaptureEnabled && !IsPureVector() && drawnByBilinearTexturesOnly(*board);
+    if (halfSize)
+        *halfSize = half;
+    plat::PixelRect halfRect;
+    if (half) {
+        const plat::PixelRect full = plat::screenPixelRect(board->transform());
+        // Halving samples the full capture at 2x - 1/2 (rows alike), the average of pixels
+        // 2x - 1 and 2x: the board moves by half a saved pixel so that the GPU's bilinear
+        // sampling lands at the same place.
+        t.setLocalScale({0.5f, 0.5f});
+        const plat::Vec2f at0 = plat::RectTransform::worldToScreen(t.worldCorners()[0]);
+        t.setAnchoredPosition({1, 1});
+        const plat::Vec2f at1 = plat::RectTransform::worldToScreen(t.worldCorners()[0]);
+        const plat::Vec2f perUnit{at1.x - at0.x, at1.y - at0.y};
+        const plat::Vec2f target{std::floor(at0.x) + 0.5f, std::floor(at0.y) + 0.5f};
+        t.setAnchoredPosition({perUnit.x != 0 ? (target.x - at0.x) / perUnit.x : 0,
+                               perUnit.y != 0 ? (target.y - at0.y) / perUnit.y : 0});
+        halfRect = {static_cast<int>(std::floor(at0.x)), static_cast<int>(std::floor(at0.y)), full.width / 2,
+                    full.height / 2};
+    }
 
     // Pure-vector pictures mark the selected colour's shapes grey in the meshes themselves:
     // every uncoloured shape is drawn white for the capture and put back after it.
@@ -178,16 +224,33 @@ std::optional<plat::Image> GamePanel::CaptureCleanBoard() {
     if (!IsPureVector() && rawImg_Coloring && coloringTexture_ &&
         pixels_Coloring.size() == coloringTexture_->data().size()) {
         if (!saveColouring_ || saveColouring_->width() != coloringTexture_->width() ||
-            saveColouring_->height() != coloringTexture_->height())
+            saveColouring_->height() != coloringTexture_->height()) {
             saveColouring_ =
                 std::make_shared<plat::Texture>(coloringTexture_->width(), coloringTexture_->height());
-        saveColouring_->loadRawData(pixels_Coloring);
-        saveColouring_->apply();
+            saveColouring_->loadRawData(pixels_Coloring);
+            saveColouring_->apply();
+        } else {
+            // Only the rows filled since the last save go to the GPU again: a whole 4 MiB
+            // upload would cost the frame more than the capture's drawing.
+            std::span<uint8_t> kept = saveColouring_->data();
+            const size_t row = static_cast<size_t>(saveColouring_->width()) * 4;
+            int first = -1, last = -1;
+            for (int y = 0; y < saveColouring_->height(); ++y) {
+                const size_t at = static_cast<size_t>(y) * row;
+                if (std::memcmp(kept.data() + at, pixels_Coloring.data() + at, row) == 0)
+                    continue;
+                std::memcpy(kept.data() + at, pixels_Coloring.data() + at, row);
+                first = first < 0 ? y : first;
+                last = y;
+            }
+            if (first >= 0)
+                saveColouring_->apply({0, first, saveColouring_->width(), last - first + 1});
+        }
         shownColouring = rawImg_Coloring->texture();
         rawImg_Coloring->setTexture(saveColouring_);
     }
 
-    const plat::PixelRect rect = plat::screenPixelRect(board->transform());
+    const plat::PixelRect rect = half ? halfRect : plat::screenPixelRect(board->transform());
     const plat::GameObject* highlight = rawImg_Prompt ? &rawImg_Prompt->gameObject() : nullptr;
     plat::Image image;
     const bool ok =

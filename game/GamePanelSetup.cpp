@@ -1,6 +1,7 @@
 // GamePanel: board set-up — the drawing layers, buffers, restored progress, number
 // labels and palette of the selected picture.
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -156,9 +157,12 @@ plat::Routine GamePanel::InitGame() {
     }
 
     RestoreProgress();
-    ShowBoard();
+    // Selecting the first colour composes and uploads a raster board anyway; only a finished
+    // picture, which has no colour left to select, needs it done here.
     ShowProgress();
     BuildLabelsAndPalette();
+    if (info.IsPureVector || listBtn_color.empty())
+        ShowBoard();
     hideLoading(gc);
     boardReady_ = true;
     JumpColorBtnClick(0);
@@ -253,9 +257,18 @@ std::shared_ptr<plat::Texture> GamePanel::FoldLineArt(const plat::Texture& lineD
     auto texture = std::make_shared<plat::Texture>(lineDraft.width(), lineDraft.height());
     std::span<const uint8_t> from = lineDraft.data();
     std::span<uint8_t> to = texture->data();
-    for (size_t i = 0; i + 3 < to.size(); i += 4) {
-        std::memcpy(&to[i], &from[i], 3);
-        to[i + 3] = folded[from[i + 3]];
+    // Whole pixels as words: colour bytes kept, the alpha byte looked up.
+    constexpr bool little = std::endian::native == std::endian::little;
+    constexpr uint32_t colourMask = little ? 0x00FFFFFFu : 0xFFFFFF00u;
+    constexpr int alphaShift = little ? 24 : 0;
+    const size_t pixels = std::min(from.size(), to.size()) / 4;
+    const uint8_t* in = from.data();
+    uint8_t* out = to.data();
+    for (size_t i = 0; i < pixels; ++i) {
+        uint32_t px;
+        std::memcpy(&px, in + i * 4, 4);
+        px = (px & colourMask) | (uint32_t{folded[(px >> alphaShift) & 0xFFu]} << alphaShift);
+        std::memcpy(out + i * 4, &px, 4);
     }
     texture->setBilinear(lineDraft.bilinear());
     texture->apply();

@@ -20,7 +20,8 @@ class RegionMask {
 public:
     RegionMask() = default;
     // The mask of a region from its box (PosXMin..PosXMax, PosYMin..PosYMax, inclusive)
-    // and decoded pixel list. The box is cut to 0..limit on both axes: no touched pixel
+    // and its pixels: those of its Base64 mask when it has one (empty when that is broken),
+    // else its decoded pixel list. The box is cut to 0..limit on both axes: no touched pixel
     // lies beyond, and a broken box cannot make the mask huge.
     explicit RegionMask(const Part& part, int32_t limit = 1024);
 

@@ -2,8 +2,11 @@
 
 #include "platform/codec.h"
 
+#include <algorithm>
+#include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace Tintora1 {
@@ -64,45 +67,61 @@ bool Part::CheckMask(std::string& error) const {
     return decodeMask(*this, bytes, error);
 }
 
+bool Part::DecodeMask(std::vector<uint8_t>& bytes, std::string& error) const {
+    bytes.clear();
+    return decodeMask(*this, bytes, error);
+}
+
+int32_t Part::NextMaskBit(std::span<const uint8_t> mask, int64_t rowStart, int32_t from, int32_t width,
+                          bool set) {
+    int32_t j = from;
+    while (j < width) {
+        // The next 64 bits from bit rowStart + j (bits past the mask read as clear).
+        const int64_t bit = rowStart + j;
+        const size_t byte = static_cast<size_t>(bit >> 3);
+        uint64_t word = 0;
+        const size_t have = byte < mask.size() ? std::min<size_t>(9, mask.size() - byte) : 0;
+        uint8_t buffer[9] = {};
+        std::memcpy(buffer, mask.data() + byte, have);
+        uint64_t low = 0;
+        std::memcpy(&low, buffer, 8);
+        const unsigned shift = static_cast<unsigned>(bit & 7);
+        word = shift ? (low >> shift) | (uint64_t{buffer[8]} << (64 - shift)) : low;
+        if (!set)
+            word = ~word;
+        const int32_t span = std::min<int32_t>(64, width - j);
+        if (span < 64)
+            word &= (uint64_t{1} << span) - 1;
+        if (word != 0)
+            return j + std::countr_zero(word);
+        j += span;
+    }
+    return width;
+}
+
 bool Part::ParsePixelsVectors(std::string* error) {
     PixelsVectors.reset();
-    std::vector<uint8_t> bytes;
+    std::vector<Vec2> pixels;
+    // Runs first: the list is then allocated once, and written without a test per pixel.
+    std::vector<std::array<int32_t, 3>> runs;
+    size_t count = 0;
     std::string why;
-    if (!decodeMask(*this, bytes, why)) {
+    const bool ok = ForEachMaskRun(
+        [&](int32_t y, int32_t x0, int32_t x1) {
+            runs.push_back({y, x0, x1});
+            count += static_cast<size_t>(x1 - x0);
+        },
+        why);
+    if (!ok) {
         if (error) {
             *error = why;
         }
         return false;
     }
-    std::vector<Vec2> pixels;
-    const int64_t needed = boxBits(PartWidth, PartHeight);
-    if (needed > 0) {
-        // Count first so the list is allocated once; bits past the box do not count.
-        const size_t fullBytes = static_cast<size_t>(needed / 8);
-        size_t count = 0;
-        for (size_t i = 0; i < fullBytes; ++i) {
-            count += static_cast<size_t>(std::popcount(bytes[i]));
-        }
-        if (const int rest = static_cast<int>(needed % 8)) {
-            count += static_cast<size_t>(
-                std::popcount(static_cast<uint8_t>(bytes[fullBytes] & ((1u << rest) - 1))));
-        }
-        pixels.reserve(count);
-        int64_t bit = 0;
-        for (int32_t i = 0; i < PartHeight; ++i) {
-            const int32_t row = PartStartPoint.y + i;
-            for (int32_t j = 0; j < PartWidth; ++j, ++bit) {
-                const uint8_t byte = bytes[static_cast<size_t>(bit >> 3)];
-                if (byte == 0 && (bit & 7) == 0 && j + 8 <= PartWidth) {
-                    // A zero byte starting on a byte boundary: skip its eight pixels at once.
-                    j += 7;
-                    bit += 7;
-                    continue;
-                }
-                if ((byte >> (bit & 7)) & 1u) {
-                    pixels.emplace_back(PartStartPoint.x + j, row);
-                }
-            }
+    pixels.reserve(count);
+    for (const auto& [y, x0, x1] : runs) {
+        for (int32_t x = x0; x < x1; ++x) {
+            pixels.emplace_back(x, y);
         }
     }
     PixelsVectors = std::move(pixels);

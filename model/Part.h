@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -70,6 +71,38 @@ public:
     // Whether Base64Str is valid Base64 holding at least PartWidth * PartHeight bits;
     // the reason otherwise.
     bool CheckMask(std::string& error) const;
+
+    // The mask as runs of set bits: run(y, x0, x1) for pixels x0 .. x1 - 1 of texture row y,
+    // rows from the bottom of the box, each left to right, in the order of PixelsVectors.
+    // A run never crosses a row. False with the reason (as CheckMask) and no call when the
+    // mask is broken. Works a word at a time, not a pixel at a time.
+    template <class Run> bool ForEachMaskRun(Run&& run, std::string& error) const {
+        std::vector<uint8_t> bytes;
+        if (!DecodeMask(bytes, error))
+            return false;
+        const std::span<const uint8_t> mask(bytes);
+        int64_t rowStart = 0;
+        for (int32_t i = 0; i < PartHeight && PartWidth > 0; ++i, rowStart += PartWidth) {
+            const int32_t y = PartStartPoint.y + i;
+            int32_t j = 0;
+            while (j < PartWidth) {
+                const int32_t start = NextMaskBit(mask, rowStart, j, PartWidth, true);
+                if (start >= PartWidth)
+                    break;
+                j = NextMaskBit(mask, rowStart, start, PartWidth, false);
+                run(y, PartStartPoint.x + start, PartStartPoint.x + j);
+            }
+        }
+        return true;
+    }
+
+    // The checked mask bytes (empty for an empty box without a mask); false with the reason.
+    bool DecodeMask(std::vector<uint8_t>& bytes, std::string& error) const;
+
+    // The first column at or after `from` (below `width`, else `width`) of the row whose bits
+    // start at bit `rowStart` of the mask whose bit is `set`.
+    static int32_t NextMaskBit(std::span<const uint8_t> mask, int64_t rowStart, int32_t from, int32_t width,
+                               bool set);
 };
 
 } // namespace Tintora1

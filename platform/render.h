@@ -22,6 +22,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -252,7 +253,10 @@ public:
     // Sends drawing to an offscreen target of the output's size, cleared to a colour, until
     // endOffscreen(); reads (readPixels) then read the target. What the frame drew on the
     // screen stays as it is. False (logged) when the renderer cannot draw to a texture.
-    bool beginOffscreen(Color32 clear);
+    // With `only` (screen pixels), only that rectangle is cleared: the rest of the target
+    // holds whatever an earlier pass left, and a software rasteriser writes a quarter of the
+    // pixels when the caller reads back a small rectangle.
+    bool beginOffscreen(Color32 clear, std::optional<PixelRect> only = std::nullopt);
     void endOffscreen();
 
     // Triangles drawn since beginFrame (for benchmarks and tests).

@@ -212,8 +212,9 @@ bool HistoricalManager::SaveHistoricalColoring(const std::string& textureInfoNam
 }
 
 uint64_t HistoricalManager::SaveInBackground(const std::string& textureInfoName, std::string json,
-                                             plat::Image board) {
+                                             plat::Image board, ProgressSaver::Board kind) {
     ProgressSaver::Save save;
+    save.kind = kind;
     save.textureInfoName = textureInfoName;
     save.json = std::move(json);
     save.board = std::move(board);

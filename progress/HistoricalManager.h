@@ -70,10 +70,12 @@ public:
     // and cannot be removed.
     bool DeleteHistoricalObject(const std::string& textureInfoName);
 
-    // Hands a save of a picture over to the worker (ProgressSaver): the board as captured
-    // (full size) and the document; the image is written first, then the document. Answers
-    // the save's ticket, to be looked up in Saver().
-    uint64_t SaveInBackground(const std::string& textureInfoName, std::string json, plat::Image board);
+    // Hands a save of a picture over to the worker (ProgressSaver): the board image and the
+    // document; the image is written first, then the document. `kind` says what the image is
+    // (a texture's pixels are saved as SaveHistoricalColoring saves a texture). Answers the
+    // save's ticket, to be looked up in Saver().
+    uint64_t SaveInBackground(const std::string& textureInfoName, std::string json, plat::Image board,
+                              ProgressSaver::Board kind = ProgressSaver::Board::Capture);
     // The worker, started on first use; it finishes what is queued when the store goes.
     ProgressSaver& Saver();
 

@@ -139,22 +139,48 @@ void ProgressSaver::run() {
 
 bool ProgressSaver::write(const Save& save, std::string& error) {
     const plat::Image& board = save.board;
-    if (board.width < 2 || board.height < 2 || (board.channels != 3 && board.channels != 4) ||
+    const int smallest = save.kind == Board::HalfCapture ? 1 : 2;
+    if (board.width < smallest || board.height < smallest || (board.channels != 3 && board.channels != 4) ||
         board.pixels.size() != static_cast<size_t>(board.width) * board.height * board.channels) {
         error = "no board image to save (" + std::to_string(board.width) + " x " +
                 std::to_string(board.height) + ")";
         return false;
     }
-    // The board as the store has always taken it: an RGB capture, halved with its sampling.
-    plat::Texture source(board.width, board.height, plat::TextureFormat::RGB24);
-    std::span<uint8_t> rgb = source.data();
-    const size_t pixels = static_cast<size_t>(board.width) * board.height;
-    for (size_t i = 0; i < pixels; ++i)
-        std::memcpy(&rgb[i * 3], &board.pixels[i * board.channels], 3);
-    const plat::Image half = HistoricalManager::HalfSizeImage(source);
     std::vector<uint8_t> png;
+    if (save.kind == Board::HalfCapture) {
+        // Drawn at the saved size: only the alpha is left to drop, as halving an RGB capture does.
+        plat::Image half;
+        half.width = board.width;
+        half.height = board.height;
+        half.channels = 4;
+        const size_t pixels = static_cast<size_t>(board.width) * board.height;
+        half.pixels.resize(pixels * 4);
+        for (size_t i = 0; i < pixels; ++i) {
+            std::memcpy(&half.pixels[i * 4], &board.pixels[i * board.channels], 3);
+            half.pixels[i * 4 + 3] = 255;
+        }
+        return plat::encodePng(half, png, error) && writeFiles(save, png, error);
+    }
+    // The board as the store has always taken it: an RGB capture (or a texture's RGBA pixels),
+    // halved with its sampling.
+    const bool alpha = save.kind == Board::TexturePixels && board.channels == 4;
+    plat::Texture source(board.width, board.height,
+                         alpha ? plat::TextureFormat::RGBA32 : plat::TextureFormat::RGB24);
+    if (alpha) {
+        source.loadRawData(board.pixels);
+    } else {
+        std::span<uint8_t> rgb = source.data();
+        const size_t pixels = static_cast<size_t>(board.width) * board.height;
+        for (size_t i = 0; i < pixels; ++i)
+            std::memcpy(&rgb[i * 3], &board.pixels[i * board.channels], 3);
+    }
+    const plat::Image half = HistoricalManager::HalfSizeImage(source);
     if (half.empty() || !plat::encodePng(half, png, error))
         return false;
+    return writeFiles(save, png, error);
+}
+
+bool ProgressSaver::writeFiles(const Save& save, const std::vector<uint8_t>& png, std::string& error) {
     if (!plat::fs::createFolders(save.pictureFolder, error) ||
         !plat::fs::writeFile(save.picturePath, png, error))
         return false;

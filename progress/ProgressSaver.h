@@ -25,10 +25,17 @@ namespace Tintora1 {
 
 class ProgressSaver {
 public:
+    // What the board image is.
+    enum class Board {
+        Capture,       // a screen capture at full size: halved, alpha dropped
+        HalfCapture,   // a screen capture already drawn at the saved (half) size: alpha dropped
+        TexturePixels, // a texture's own RGBA pixels at full size: halved with their alpha
+    };
     struct Save {
         std::string textureInfoName;
-        std::string json;       // the progress document
-        plat::Image board;      // the captured board, full size, 3 or 4 channels, rows from the bottom
+        std::string json;  // the progress document
+        plat::Image board; // 3 or 4 channels, rows from the bottom
+        Board kind = Board::Capture;
         std::string jsonFolder; // where the files go, fixed on the main thread at the capture
         std::string jsonPath;
         std::string pictureFolder;
@@ -66,6 +73,8 @@ public:
     // The work of one save, on the calling thread: half-size PNG of the board, then the
     // document; false with the reason on the first failure.
     static bool write(const Save& save, std::string& error);
+    // The image, then the document.
+    static bool writeFiles(const Save& save, const std::vector<uint8_t>& png, std::string& error);
 
 private:
     struct Entry {

@@ -694,7 +694,7 @@ void Renderer::boundFramesInFlight() {
     }
 }
 
-bool Renderer::beginOffscreen(Color32 clear) {
+bool Renderer::beginOffscreen(Color32 clear, std::optional<PixelRect> only) {
     if (SDL_GetRenderTarget(renderer_)) {
         logError("renderer: an offscreen pass is already open");
         return false;
@@ -726,7 +726,22 @@ bool Renderer::beginOffscreen(Color32 clear) {
     clips_.clear();
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, clear.r, clear.g, clear.b, clear.a);
-    SDL_RenderClear(renderer_);
+    if (!only) {
+        SDL_RenderClear(renderer_);
+        return true;
+    }
+    // In whole-output pixels, as readPixels reads them.
+    const int x0 = std::max(only->x, 0), y0 = std::max(only->y, 0);
+    const int x1 = std::min(only->x + only->width, w), y1 = std::min(only->y + only->height, h);
+    if (x1 > x0 && y1 > y0) {
+        const PixelRect a = area();
+        const SDL_Rect r{a.x + x0, outputHeight() - a.y - y1, x1 - x0, y1 - y0};
+        applyViewport(true);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, &r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        applyViewport(false);
+    }
     return true;
 }
 

@@ -140,7 +140,8 @@ void UiRenderer::drawObject(GameObject& o, float alpha) {
 
 bool renderSubtree(Renderer& renderer, GameObject& root, PixelRect screen, Color32 clear,
                    const std::function<bool(const GameObject&)>& skip, Image& out) {
-    if (!renderer.beginOffscreen(clear))
+    // Only the rectangle read back needs clearing.
+    if (!renderer.beginOffscreen(clear, screen))
         return false;
     int drawn = 0;
     drawTree(renderer, root, 1.0f, drawn, skip ? &skip : nullptr);

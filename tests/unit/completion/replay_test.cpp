@@ -1,6 +1,8 @@
 // The completed screen's replay: order and pace from the saved record, reconciliation of
 // a record that disagrees with the picture, the re-save, restart and back.
 #include <algorithm>
+#include <chrono>
+#include <cstring>
 
 #include "completion_fixture.h"
 #include "platform/device.h"
@@ -156,6 +158,9 @@ TEST_P(ReconcileTest, RecordAgreesWithThePictureAndIsSavedAgainOnlyWhenItsCountD
     EXPECT_EQ(record->List_HistoricalColoring, c.reconciled);
     EXPECT_EQ(app().log().contains("历史记录与当前textureinfo存在不匹配"), c.mismatchLogged);
 
+    // The resave is written by the store's worker.
+    EXPECT_EQ(panel->SaveTicket() != 0, c.resaved && !info->IsPureVector);
+    ASSERT_TRUE(gc().historicalManager->Saver().waitIdle(std::chrono::seconds(30)));
     const auto documents = filesIn(Tintora1::HistoricalManager::JsonFolder());
     const auto images = filesIn(Tintora1::HistoricalManager::PictureFolder());
     if (!c.resaved) {
@@ -183,6 +188,51 @@ INSTANTIATE_TEST_SUITE_P(
                       ReconcileCase{"same_count_with_unknown", {2, 9, 1}, {2, 9, 1}, {2, 1}, false, false}),
     [](const ::testing::TestParamInfo<ReconcileCase>& i) { return std::string(i.param.name); });
 
+// The resave goes through the worker off the main thread, writes what a save of the shown
+// texture on the main thread writes, byte for byte, and back waits for it to be on disk.
+TEST_F(CompletedScreenTest, ResaveIsWrittenByTheWorkerAndBackWaitsForIt) {
+    auto info = threeRegionRaster();
+    auto record = finishedRecord(info->Name, {2});
+    CompletedPanel* panel = open(info, record);
+    ASSERT_TRUE(panel);
+    Tintora1::ProgressSaver& saver = gc().historicalManager->Saver();
+    saver.hold();
+    ASSERT_TRUE(finishReplay(*panel));
+    ASSERT_NE(panel->SaveTicket(), 0u);
+    const std::string imagePath = Tintora1::HistoricalManager::PictureFilePath(info->Name);
+    EXPECT_FALSE(plat::fs::fileExists(imagePath)) << "nothing is written on the main thread";
+
+    plat::GameObject* back = panel->gameObject().findChild("btn_GoBack");
+    ASSERT_TRUE(back);
+    app().tap(app().centreOf(*back));
+    app().step(3);
+    EXPECT_EQ(gc().uIManager->TopPanel(), panel) << "the screen stays while its resave waits";
+    app().tap(app().centreOf(*back));
+    saver.release();
+    app().stepUntil([&] { return gc().uIManager->TopPanel() != panel; }, 2000);
+    EXPECT_TRUE(dynamic_cast<gametest::GalleryStandIn*>(gc().uIManager->TopPanel()));
+    ASSERT_TRUE(plat::fs::fileExists(imagePath)) << "written before the screen went";
+    EXPECT_TRUE(plat::fs::fileExists(Tintora1::HistoricalManager::JsonFilePath(info->Name)));
+
+    // The same texture saved the old way, on the main thread.
+    std::string error;
+    std::vector<uint8_t> written, direct;
+    ASSERT_TRUE(plat::fs::readFile(imagePath, written, error)) << error;
+    plat::Texture shown(1024, 1024, plat::TextureFormat::RGBA32);
+    {
+        std::vector<uint8_t> pixels(size_t{1024} * 1024 * 4, 0);
+        for (const Part& part : info->PartsList) {
+            ASSERT_TRUE(part.PixelsVectors);
+            for (const Tintora1::Vec2& p : *part.PixelsVectors)
+                std::memcpy(&pixels[(static_cast<size_t>(p.y) * 1024 + p.x) * 4], &part.PartColor, 4);
+        }
+        shown.loadRawData(pixels);
+    }
+    ASSERT_TRUE(gc().historicalManager->SaveHistoricalColoring(info->Name, shown));
+    ASSERT_TRUE(plat::fs::readFile(imagePath, direct, error)) << error;
+    EXPECT_TRUE(written == direct) << "the worker writes the bytes a texture save writes";
+}
+
 TEST_F(CompletedScreenTest, PureVectorResaveWritesOnlyTheDocument) {
     gametest::PureVectorPicture pic;
     pic.rects = {{100, 100, 300, 300, {200, 10, 10, 255}, gametest::red},
@@ -195,6 +245,7 @@ TEST_F(CompletedScreenTest, PureVectorResaveWritesOnlyTheDocument) {
     ASSERT_TRUE(finishReplay(*panel));
     EXPECT_EQ(record->List_HistoricalColoring,
               (std::vector<int32_t>{info->PartsList[1].PartId, info->PartsList[0].PartId}));
+    ASSERT_TRUE(gc().historicalManager->Saver().waitIdle(std::chrono::seconds(30)));
     EXPECT_EQ(filesIn(Tintora1::HistoricalManager::JsonFolder()).size(), 1u);
     EXPECT_TRUE(filesIn(Tintora1::HistoricalManager::PictureFolder()).empty());
 }

@@ -4,9 +4,12 @@
 // to the player and tried again.
 #include "game_fixture.h"
 
+#include "model/TextureInfoReader.h"
 #include "progress/HistoricalManager.h"
 
+#include <algorithm>
 #include <chrono>
+#include <iostream>
 #include <thread>
 
 namespace gametest {
@@ -196,6 +199,70 @@ TEST_F(AutoSaveTest, TheFinishingFillIsSavedWhileTheCompletionPlays) {
     EXPECT_NE(document("finishing").find("\"List_HistoricalColoring\":[1,2]"), std::string::npos)
         << document("finishing");
     EXPECT_NE(document("finishing").find("\"ColoringProgress\":\"100%\""), std::string::npos);
+}
+
+} // namespace
+} // namespace gametest
+
+namespace gametest {
+namespace {
+
+// A raster board of textures is drawn for its save at the saved size instead of at full size
+// and halved: on the built-in picture, line drawing and fills included, the two images agree
+// within rounding.
+TEST_F(AutoSaveTest, TheHalfSizeCaptureGivesTheImageOfTheFullSizeCaptureHalved) {
+    const std::string base = std::string(std::getenv("TINTORA_RESOURCES")) + "/Album/Album2/";
+    std::ifstream json(base + "Json/glass_lagoon.json", std::ios::binary);
+    if (!json)
+        GTEST_SKIP() << "the content pack's built-in pictures are not in this build";
+    const std::string text((std::istreambuf_iterator<char>(json)), std::istreambuf_iterator<char>());
+    auto info = std::make_shared<TextureInfo>();
+    std::string error;
+    ASSERT_TRUE(Tintora1::ReadRasterTextureInfo(text, *info, error)) << error;
+    std::shared_ptr<plat::Texture> lineDraft =
+        plat::Texture::loadPngFile(base + "LineDraft/glass_lagoon.png");
+    ASSERT_TRUE(lineDraft);
+    GamePanel::AutoSaveEnabled = false;
+    GamePanel* panel = open(info, nullptr, lineDraft);
+    ASSERT_TRUE(panel && panel->IsBoardReady());
+    // Every region of the first two colours filled: edges between colours, and between colour
+    // and white, under the line drawing.
+    std::vector<int32_t>& history = panel->currentHistoricalObject->List_HistoricalColoring;
+    for (int round = 0; round < 2; ++round) {
+        const int32_t colour = panel->selectedColorId;
+        for (const Part& p : info->PartsList)
+            if (p.ColorId == colour && !p.isColored && p.PixelsVectors && !p.PixelsVectors->empty()) {
+                const Vec2 at = (*p.PixelsVectors)[p.PixelsVectors->size() / 2];
+                tapBoard(*panel, at.x, at.y);
+            }
+        ASSERT_FALSE(history.empty());
+    }
+    const std::string name = info->Name;
+    auto saveAndRead = [&](bool halfSize) {
+        GamePanel::HalfSizeCaptureEnabled = halfSize;
+        panel->MarkUnsaved();
+        panel->SaveNow();
+        EXPECT_TRUE(stepFor([&] { return settled(*panel); }));
+        GamePanel::HalfSizeCaptureEnabled = true;
+        return plat::Texture::loadPngFile(HistoricalManager::PictureFilePath(name));
+    };
+    const std::shared_ptr<plat::Texture> full = saveAndRead(false), half = saveAndRead(true);
+    ASSERT_TRUE(full && half);
+    ASSERT_EQ(half->width(), full->width());
+    ASSERT_EQ(half->height(), full->height());
+    int largest = 0;
+    size_t off = 0, coloured = 0;
+    for (int y = 0; y < full->height(); ++y)
+        for (int x = 0; x < full->width(); ++x) {
+            const plat::Color32 a = full->getPixel(x, y), b = half->getPixel(x, y);
+            const int d = std::max({std::abs(a.r - b.r), std::abs(a.g - b.g), std::abs(a.b - b.b)});
+            largest = std::max(largest, d);
+            off += d > 2 ? 1 : 0;
+            coloured += a != white ? 1 : 0;
+        }
+    EXPECT_GT(coloured, size_t{20000}) << "the image shows the fills and the line drawing";
+    std::cout << "largest difference " << largest << ", pixels off by more than 2: " << off << "\n";
+    EXPECT_LE(largest, 2);
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 
 #include "game/MeshCollider.h"
 #include "game/RegionMask.h"
+#include "platform/codec.h"
 #include "progress/HistoricalManager.h"
 
 namespace gametest {
@@ -234,6 +235,53 @@ TEST(RegionMaskTest, AgreesWithTheBoxAndPixelListEverywhere) {
     empty.PosXMin = 10;
     empty.PosXMax = 5;
     EXPECT_FALSE(Tintora1::RegionMask(empty).Contains(7, 0));
+}
+
+// A region still carrying its Base64 mask gives the same mask and runs straight from the
+// mask's words as from its decoded pixel list: rows of every width against the 64-bit words,
+// boxes reaching past the board edge, full and empty rows.
+TEST(RegionMaskTest, MaskWordsGiveWhatThePixelListGives) {
+    std::mt19937 rng(5);
+    const struct {
+        int x, y, width, height;
+    } boxes[] = {{3, 4, 1, 1},  {0, 0, 63, 5},        {10, 20, 64, 3},
+                 {7, 9, 65, 4}, {1000, 1010, 40, 30}, {500, 2, 200, 7}};
+    for (const auto& box : boxes)
+        for (int density : {0, 1, 2, 3, 4}) {
+            Part p;
+            p.PartStartPoint = Vec2(box.x, box.y);
+            p.PartWidth = box.width;
+            p.PartHeight = box.height;
+            p.PosXMin = box.x;
+            p.PosYMin = box.y;
+            p.PosXMax = box.x + box.width - 1;
+            p.PosYMax = box.y + box.height - 1;
+            std::vector<uint8_t> bits((static_cast<size_t>(box.width) * box.height + 7) / 8 + 1);
+            for (size_t i = 0; i < static_cast<size_t>(box.width) * box.height; ++i) {
+                // 0: none, 4: all, else a share with long runs and single pixels.
+                const bool set =
+                    density == 4 || (density > 0 && (rng() % 4) < static_cast<unsigned>(density));
+                if (set)
+                    bits[i / 8] |= static_cast<uint8_t>(1u << (i % 8));
+            }
+            p.Base64Str = plat::encodeBase64(bits);
+            ASSERT_TRUE(p.ParsePixelsVectors());
+            const Tintora1::RegionMask fromMask(p);
+            Part listOnly = p;
+            listOnly.Base64Str.reset();
+            const Tintora1::RegionMask fromList(listOnly);
+            EXPECT_EQ(fromMask.Spans(), fromList.Spans())
+                << box.x << "," << box.width << " density " << density;
+            for (int y = box.y - 1; y <= box.y + box.height; ++y)
+                for (int x = box.x - 1; x <= box.x + box.width; ++x)
+                    ASSERT_EQ(fromMask.Contains(x, y), fromList.Contains(x, y)) << x << "," << y;
+        }
+    Part broken;
+    broken.PartWidth = broken.PartHeight = 4;
+    broken.PosXMax = broken.PosYMax = 3;
+    broken.Base64Str = "AQ=="; // 8 bits for a box of 16
+    EXPECT_TRUE(Tintora1::RegionMask(broken).Spans().empty());
+    EXPECT_FALSE(Tintora1::RegionMask(broken).Contains(0, 0));
 }
 
 // Filling by row runs paints exactly what writing each listed pixel inside the buffer paints,

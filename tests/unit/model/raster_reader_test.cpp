@@ -5,6 +5,7 @@
 #include "platform/limits.h"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <fstream>
 #include <sstream>
@@ -162,4 +163,98 @@ TEST(RasterTextureInfo, GeneratedMegapixelPictureRoundTrips) {
         total += part.PixelsVectors->size();
     }
     EXPECT_EQ(total, size_t{1024} * 1024) << "every pixel belongs to exactly one region";
+}
+
+// The reader reads the text itself: it must accept and refuse exactly the JSON texts a
+// conforming parser does, and decode strings the same way.
+TEST(RasterTextureInfo, AcceptsExactlyWellFormedJson) {
+    const struct {
+        const char* what;
+        std::string json;
+    } cases[] = {
+        {"white space everywhere", " \t\r\n{ \"TexWidth\" : 4 ,\n\"PartsList\" : [ ] }\n "},
+        {"a byte-order mark", "\xEF\xBB\xBF{\"TexWidth\":4}"},
+        {"unknown members of every kind", R"({"a":[1,-2.5e3,{"b":[[],{}]},"x\"y",true,false,null],"c":{}})"},
+        {"a deeply nested unknown member",
+         "{\"deep\":" + std::string(2000, '[') + std::string(2000, ']') + "}"},
+        {"escapes in a name", R"({"Name":"\u732B \ud83d\ude00 \" \\ \/ \b\f\n\r\t"})"},
+        {"raw UTF-8", "{\"Name\":\"\xE7\x8C\xAB \xF0\x9F\x98\x80\"}"},
+        {"minus zero", R"({"TexWidth":-0})"},
+        {"a duplicate member: the last wins", R"({"TexWidth":2000,"TexWidth":4})"},
+        {"a trailing comma in an object", R"({"TexWidth":4,})"},
+        {"a trailing comma in an array", R"({"PartsList":[],"x":[1,]})"},
+        {"a leading zero", R"({"x":01})"},
+        {"a bare decimal point", R"({"x":1.})"},
+        {"an exponent without digits", R"({"x":1e})"},
+        {"a plus sign", R"({"x":+1})"},
+        {"single quotes", R"({'x':1})"},
+        {"a bad escape", R"({"Name":"\x41"})"},
+        {"a short unicode escape", R"({"Name":"\u12"})"},
+        {"a lone high surrogate", R"({"Name":"\ud83d x"})"},
+        {"a lone low surrogate", R"({"Name":"\ude00"})"},
+        {"a raw control character", "{\"Name\":\"a\tb\"}"},
+        {"a stray continuation byte", "{\"Name\":\"\x80\"}"},
+        {"an overlong encoding", "{\"Name\":\"\xC0\xAF\"}"},
+        {"an encoded surrogate", "{\"Name\":\"\xED\xA0\x80\"}"},
+        {"a truncated sequence", "{\"Name\":\"\xE7\x8C\"}"},
+        {"a code point past U+10FFFF", "{\"Name\":\"\xF4\x90\x80\x80\"}"},
+        {"an unterminated string", R"({"Name":"abc)"},
+        {"text after the document", R"({"TexWidth":4} x)"},
+        {"two documents", R"({}{})"},
+        {"a misspelt literal", R"({"x":nul})"},
+        {"a missing colon", R"({"x" 1})"},
+        {"a missing comma", R"({"x":1 "y":2})"},
+        {"an unclosed object", R"({"x":[1,2])"},
+        {"a member name that is no string", R"({x:1})"},
+        {"an empty text", ""},
+    };
+    for (const auto& c : cases) {
+        const bool wellFormed = nlohmann::json::accept(c.json);
+        plat::LogCapture log;
+        std::string error;
+        const std::shared_ptr<TextureInfo> info = JsonParserManager::ParseTextureInfo(c.json, &error);
+        EXPECT_EQ(info != nullptr, wellFormed) << c.what << ": " << error;
+        if (!wellFormed)
+            EXPECT_NE(error.find("not JSON"), std::string::npos) << c.what << ": " << error;
+        if (info && c.json.find("Name") != std::string::npos)
+            EXPECT_EQ(info->Name, nlohmann::json::parse(c.json)["Name"].get<std::string>()) << c.what;
+    }
+}
+
+// Numbers: an int32 member takes exactly the integers of its range, whatever their spelling.
+TEST(RasterTextureInfo, IntegerMembersTakeExactlyTheirRange) {
+    const struct {
+        const char* text;
+        bool ok;
+        int32_t value;
+    } cases[] = {
+        {"2147483647", true, 2147483647},
+        {"-2147483648", true, -2147483647 - 1},
+        {"2147483648", false, 0},
+        {"-2147483649", false, 0},
+        {"18446744073709551616", false, 0},
+        {"-9223372036854775809", false, 0},
+        {"1.0", false, 0},
+        {"1e2", false, 0},
+        {"true", false, 0},
+        {"[]", false, 0},
+        {"{}", false, 0},
+    };
+    for (const auto& c : cases) {
+        plat::LogCapture log;
+        std::string error;
+        const auto info =
+            JsonParserManager::ParseTextureInfo(std::string(R"({"SVGWidth":)") + c.text + "}", &error);
+        ASSERT_EQ(info != nullptr, c.ok) << c.text << ": " << error;
+        if (info)
+            EXPECT_EQ(info->SVGWidth, c.value) << c.text;
+        else
+            EXPECT_NE(error.find("TextureInfo.SVGWidth"), std::string::npos) << c.text << ": " << error;
+    }
+    std::string error;
+    plat::LogCapture log;
+    EXPECT_FALSE(JsonParserManager::ParseTextureInfo(oneRegion(R"(,"CenterPoint":{"x":1,"y":2.5})"), &error));
+    EXPECT_NE(error.find("PartsList[0].CenterPoint.y: expected an integer, found the fraction 2.5"),
+              std::string::npos)
+        << error;
 }

@@ -262,6 +262,31 @@ TEST_F(RendererOffscreen, DrawsApartFromTheScreenAndPutsItsClipBack) {
     EXPECT_TRUE(near(r().readPixel(150, 150), kRed)) << "the screen's clip holds again";
 }
 
+// A pass that clears only the rectangle it will read: that rectangle starts in the clear
+// colour to its edges (rows counted from the bottom as everywhere), whatever an earlier pass
+// left there, and a rectangle reaching past the output is cut to it.
+TEST_F(RendererOffscreen, ClearingOnlyTheRectangleReadClearsAllOfIt) {
+    ASSERT_TRUE(r().beginOffscreen(kRed));
+    r().endOffscreen();
+    const PixelRect rect{30, 50, 40, 20};
+    ASSERT_TRUE(r().beginOffscreen(kWhite, rect));
+    Image read;
+    ASSERT_TRUE(r().readPixels(rect, read));
+    ASSERT_EQ(read.width, 40);
+    ASSERT_EQ(read.height, 20);
+    for (size_t i = 0; i < read.pixels.size(); i += 4)
+        ASSERT_TRUE(
+            near({read.pixels[i], read.pixels[i + 1], read.pixels[i + 2], read.pixels[i + 3]}, kWhite))
+            << "pixel " << i / 4;
+    EXPECT_TRUE(near(r().readPixel(29, 50), kRed)) << "left of the rectangle: as the last pass left it";
+    EXPECT_TRUE(near(r().readPixel(30, 70), kRed)) << "above it";
+    r().endOffscreen();
+    ASSERT_TRUE(r().beginOffscreen(kWhite, PixelRect{r().width() - 5, -5, 50, 10}));
+    EXPECT_TRUE(near(r().readPixel(r().width() - 1, 0), kWhite));
+    EXPECT_TRUE(near(r().readPixel(r().width() - 6, 0), kRed));
+    r().endOffscreen();
+}
+
 } // namespace
 
 namespace {
