@@ -321,9 +321,10 @@ TEST_F(Loader, PicturesLargerThanTheCanvasAreRefusedFromTheHeaderAndNotCached) {
         const Answer drawing = lineDraft("", line);
         EXPECT_EQ(drawing.error.empty(), size.accepted) << drawing.error;
         EXPECT_EQ(static_cast<bool>(drawing.texture), size.accepted);
-        if (!size.accepted)
+        if (!size.accepted) {
             EXPECT_NE(drawing.error.find("larger than 1024 pixels on a side"), std::string::npos)
                 << drawing.error;
+        }
         rig_->app().step(2);
         EXPECT_EQ(plat::fs::fileExists(ResourceLoaderManager::CacheFilePath(line)), size.accepted);
 

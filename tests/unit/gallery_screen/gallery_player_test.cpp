@@ -565,8 +565,9 @@ TEST_F(GalleryPlayer, EveryRowOfTheMainListThePlayerSeesShowsItsTiles) {
         const int top = std::min(shown.y + shown.height, view.y + view.height);
         shown.y = std::max(shown.y, view.y);
         shown.height = top - shown.y;
-        if (shown.height > 20)
+        if (shown.height > 20) {
             EXPECT_GT(darkShare(shown), 0.003) << "the row's strip is drawn empty";
+        }
     }
     EXPECT_GE(seen, 2u) << "the list shows rows";
 }

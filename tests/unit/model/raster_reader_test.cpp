@@ -214,10 +214,12 @@ TEST(RasterTextureInfo, AcceptsExactlyWellFormedJson) {
         std::string error;
         const std::shared_ptr<TextureInfo> info = JsonParserManager::ParseTextureInfo(c.json, &error);
         EXPECT_EQ(info != nullptr, wellFormed) << c.what << ": " << error;
-        if (!wellFormed)
+        if (!wellFormed) {
             EXPECT_NE(error.find("not JSON"), std::string::npos) << c.what << ": " << error;
-        if (info && c.json.find("Name") != std::string::npos)
+        }
+        if (info && c.json.find("Name") != std::string::npos) {
             EXPECT_EQ(info->Name, nlohmann::json::parse(c.json)["Name"].get<std::string>()) << c.what;
+        }
     }
 }
 

@@ -295,8 +295,9 @@ namespace {
 // In an offscreen pass when `offscreen` (saved pictures are drawn that way).
 size_t coloursOfASlantedTriangle(Renderer& r, bool offscreen = false) {
     r.beginFrame({0, 0, 0, 255});
-    if (offscreen)
+    if (offscreen) {
         EXPECT_TRUE(r.beginOffscreen({0, 0, 0, 255}));
+    }
     const Vertex v[3] = {
         {{10.3f, 10.1f}, kRed, {}}, {{150.7f, 40.2f}, kRed, {}}, {{60.1f, 120.9f}, kRed, {}}};
     const int idx[3] = {0, 1, 2};
