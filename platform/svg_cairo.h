@@ -4,8 +4,10 @@
 // through its own meshes and never depends on cairo.
 #pragma once
 
+#include <cairo-ft.h>
 #include <cairo.h>
 
+#include <string>
 #include <vector>
 
 #include "platform/geometry.h"
@@ -23,5 +25,12 @@ void addSvgSubpaths(cairo_t* cr, const std::vector<SvgSubpath>& subpaths);
 
 // Sets cairo's line width, miter limit, join and cap to the stroke's (not its colour).
 void setCairoStrokeStyle(cairo_t* cr, const SvgStroke& stroke);
+
+// A cairo face for face `index` of a font file, emboldened by cairo when `bold`; `ft` gets
+// the FreeType face it draws from (the caller keeps both open). Null with the reason when
+// the file cannot be opened or cairo cannot use it. Each weight needs a face of its own:
+// cairo shares one font face per FT_Face, so emboldening would reach the regular one too.
+cairo_font_face_t* openCairoFontFace(FT_Library library, const std::string& file, long index, bool bold,
+                                     FT_Face& ft, std::string& error);
 
 } // namespace plat

@@ -5,6 +5,7 @@
 #include "platform/codec.h"
 #include "platform/json.h"
 #include "platform/png.h"
+#include "platform/svg_cairo.h"
 #include "tools/pack/Catalogue.h"
 #include "tools/pack/Preview.h"
 
@@ -201,23 +202,10 @@ cairo_font_face_t* captionFace(const std::string& file, bool bold, std::string& 
         error = "FreeType cannot be started";
         return nullptr;
     }
-    // Each weight its own FreeType face: cairo shares one font face per FT_Face, and the
-    // emboldening would reach the regular captions too.
     FT_Face ft = nullptr;
-    if (FT_New_Face(library, file.c_str(), 0, &ft) != 0) {
-        error = "cannot open the font " + file;
+    cairo_font_face_t* face = plat::openCairoFontFace(library, file, 0, bold, ft, error);
+    if (!face)
         return nullptr;
-    }
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, 0);
-    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-        error =
-            "cairo cannot use the font " + file + ": " + cairo_status_to_string(cairo_font_face_status(face));
-        cairo_font_face_destroy(face);
-        FT_Done_Face(ft);
-        return nullptr;
-    }
-    if (bold)
-        cairo_ft_font_face_set_synthesize(face, CAIRO_FT_SYNTHESIZE_BOLD);
     faces[{file, bold}] = face;
     return face;
 }

@@ -1,5 +1,7 @@
 #include "tools/sprite/SpriteText.h"
 
+#include "platform/svg_cairo.h"
+
 #include <cairo-ft.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -240,23 +242,10 @@ const std::pair<FT_Face, cairo_font_face_t*>* openFace(const std::string& file, 
         error = "FreeType cannot be started";
         return nullptr;
     }
-    // The emboldened face has its own FreeType face: cairo shares one font face per FT_Face
-    // and load flags, and synthesis would otherwise change the regular face too.
     FT_Face ft = nullptr;
-    if (FT_New_Face(fonts.library, file.c_str(), index, &ft) != 0) {
-        error = "cannot open the font " + file + " (face " + std::to_string(index) + ")";
+    cairo_font_face_t* face = plat::openCairoFontFace(fonts.library, file, index, bold, ft, error);
+    if (!face)
         return nullptr;
-    }
-    cairo_font_face_t* face = cairo_ft_font_face_create_for_ft_face(ft, 0);
-    if (cairo_font_face_status(face) != CAIRO_STATUS_SUCCESS) {
-        error =
-            "cairo cannot use the font " + file + ": " + cairo_status_to_string(cairo_font_face_status(face));
-        cairo_font_face_destroy(face);
-        FT_Done_Face(ft);
-        return nullptr;
-    }
-    if (bold)
-        cairo_ft_font_face_set_synthesize(face, CAIRO_FT_SYNTHESIZE_BOLD);
     return &fonts.faces.emplace(key, std::make_pair(ft, face)).first->second;
 }
 
