@@ -2,10 +2,11 @@
 # file (included from the top-level CMakeLists.txt when ANDROID is set).
 #
 # The libraries the game links are not part of the NDK: they come prebuilt for each ABI from
-# TINTORA_ANDROID_DEPS/<abi> (lib/, include/, lib/pkgconfig/, lib/cmake/): SDL2, SDL2_ttf and
-# SDL2_mixer as shared libraries (SDL's Java activity loads them), libspng, libzip, libcurl
-# with OpenSSL, pugixml, nlohmann_json, the GLU tessellator and libwebp (with libwebpmux) as
-# static ones. zlib is the NDK's own. The README's Android section lists the versions.
+# TINTORA_ANDROID_DEPS/<abi> (lib/, include/, lib/pkgconfig/, lib/cmake/): SDL2, SDL2_ttf,
+# SDL2_mixer and SDL2_image as shared libraries (SDL's Java activity loads them), libspng,
+# libzip, libcurl with OpenSSL, pugixml, nlohmann_json, the GLU tessellator, libwebp (with
+# libwebpmux), cairo and potrace (the photo import's picture writer) as static ones. zlib is
+# the NDK's own. The README's Android section lists the versions.
 set(TINTORA_ANDROID_DEPS "" CACHE PATH "Prefix of the native libraries built for Android, one folder per ABI")
 set(deps "${TINTORA_ANDROID_DEPS}/${ANDROID_ABI}")
 if(NOT TINTORA_ANDROID_DEPS OR NOT EXISTS "${deps}/lib")

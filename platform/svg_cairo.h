@@ -1,10 +1,10 @@
 // svg_cairo.h — parsed SVG outlines as cairo paths, for the tools that draw with cairo.
 //
-// Only the content tools and their tests link this (plat_svg_cairo): the game draws SVG
-// through its own meshes and never depends on cairo.
+// The content tools, their tests and the picture writer link this (plat_svg_cairo); the game
+// draws SVG through its own meshes and meets cairo only through the writer, when it turns a
+// photo into a picture.
 #pragma once
 
-#include <cairo-ft.h>
 #include <cairo.h>
 
 #include <string>
@@ -25,12 +25,5 @@ void addSvgSubpaths(cairo_t* cr, const std::vector<SvgSubpath>& subpaths);
 
 // Sets cairo's line width, miter limit, join and cap to the stroke's (not its colour).
 void setCairoStrokeStyle(cairo_t* cr, const SvgStroke& stroke);
-
-// A cairo face for face `index` of a font file, emboldened by cairo when `bold`; `ft` gets
-// the FreeType face it draws from (the caller keeps both open). Null with the reason when
-// the file cannot be opened or cairo cannot use it. Each weight needs a face of its own:
-// cairo shares one font face per FT_Face, so emboldening would reach the regular one too.
-cairo_font_face_t* openCairoFontFace(FT_Library library, const std::string& file, long index, bool bold,
-                                     FT_Face& ft, std::string& error);
 
 } // namespace plat

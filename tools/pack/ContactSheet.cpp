@@ -2,10 +2,10 @@
 
 #include "model/TextureInfo.h"
 #include "model/TextureInfoReader.h"
+#include "platform/cairo_font.h"
 #include "platform/codec.h"
 #include "platform/json.h"
 #include "platform/png.h"
-#include "platform/svg_cairo.h"
 #include "tools/pack/Catalogue.h"
 #include "tools/pack/Preview.h"
 

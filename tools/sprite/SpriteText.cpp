@@ -1,6 +1,6 @@
 #include "tools/sprite/SpriteText.h"
 
-#include "platform/svg_cairo.h"
+#include "platform/cairo_font.h"
 
 #include <cairo-ft.h>
 #include <ft2build.h>

@@ -33,7 +33,7 @@ public class HostActivity extends SDLActivity {
 
     @Override
     protected String[] getLibraries() {
-        return new String[] {"c++_shared", "SDL2", "SDL2_ttf", "SDL2_mixer", "main"};
+        return new String[] {"c++_shared", "SDL2", "SDL2_ttf", "SDL2_mixer", "SDL2_image", "main"};
     }
 
     @Override
