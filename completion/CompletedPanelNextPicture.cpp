@@ -21,7 +21,6 @@
 #include "completion/CompletedPanel.h"
 #include "content/Album.h"
 #include "content/ContentAddress.h"
-#include "gallery/TextureItem.h"
 #include "model/TextureInfo.h"
 #include "platform/log.h"
 #include "progress/HistoricalObject.h"
@@ -33,12 +32,12 @@ namespace {
 constexpr const char* finishedProgress = "100%";
 
 // The tile of a picture in the album of that name, null when either is missing.
-TextureItem* tileOf(AlbumDict& albums, const std::string& albumName, const std::string& textureInfoName) {
+CatalogueTile* tileOf(AlbumDict& albums, const std::string& albumName, const std::string& textureInfoName) {
     std::shared_ptr<Album>* album = albums.find(albumName);
     if (!album || !*album)
         return nullptr;
-    std::shared_ptr<TextureItem>* tile = (*album)->Dict_TextureItem.find(textureInfoName);
-    return tile ? tile->get() : nullptr;
+    const TileHandle* tile = (*album)->Dict_TextureItem.find(textureInfoName);
+    return tile ? tile->catalogue() : nullptr;
 }
 
 // What the loaders have answered so far; shared with their callbacks, which may answer
@@ -93,8 +92,9 @@ void CompletedPanel::NextPicture() {
     const auto drop = [&candidates](const std::string& name) {
         candidates.erase(std::remove(candidates.begin(), candidates.end(), name), candidates.end());
     };
-    for (const auto& [name, tile] : album->Dict_TextureItem)
-        if (tile && tile->isLock &&
+    for (const auto& [name, handle] : album->Dict_TextureItem)
+        if (const CatalogueTile* tile = handle.catalogue();
+            tile && tile->isLock &&
             std::find(unlocked.begin(), unlocked.end(), tile->textureInfoName) == unlocked.end())
             drop(tile->textureInfoName);
     drop(shown->TextureInfoName);
@@ -117,8 +117,9 @@ void CompletedPanel::ChooseNextPicture(const HistoricalObject& shown, const std:
     }
     std::vector<std::shared_ptr<HistoricalObject>> records;
     for (const std::string& name : candidates) {
-        const std::shared_ptr<TextureItem>* tile = album->Dict_TextureItem.find(name);
-        if (!tile || !*tile)
+        const TileHandle* handle = album->Dict_TextureItem.find(name);
+        const CatalogueTile* tile = handle ? handle->catalogue() : nullptr;
+        if (!tile)
             continue;
         const auto document = documents.find(name);
         std::shared_ptr<HistoricalObject> record;
@@ -127,10 +128,10 @@ void CompletedPanel::ChooseNextPicture(const HistoricalObject& shown, const std:
             record = gc->ParseHistoricalObject(*document->second);
         if (record) {
             // The catalogue decides how the picture is drawn, as it does for the gallery's tiles.
-            record->SetIsPureVector((*tile)->isPureVector);
+            record->SetIsPureVector(tile->isPureVector);
         } else {
             record = std::make_shared<HistoricalObject>(shown.AlbumName, name, shown.TextureInfoFolderName,
-                                                        (*tile)->isPureVector, (*tile)->isLoad);
+                                                        tile->isPureVector, tile->isLoad);
         }
         records.push_back(std::move(record));
     }
@@ -152,10 +153,10 @@ void CompletedPanel::ChooseNextPicture(const HistoricalObject& shown, const std:
     // progress made on the colouring screen when the gallery comes back. A record saved
     // from another album names that album; the tile of this album is cleared as well.
     AlbumDict& albums = gc->GetAlbumDict();
-    TextureItem* recordTile = tileOf(albums, record->AlbumName, record->TextureInfoName);
+    CatalogueTile* recordTile = tileOf(albums, record->AlbumName, record->TextureInfoName);
     if (recordTile)
         recordTile->ClearHistoricalObject();
-    if (TextureItem* albumTile = tileOf(albums, album->albumName, record->TextureInfoName);
+    if (CatalogueTile* albumTile = tileOf(albums, album->albumName, record->TextureInfoName);
         albumTile && albumTile != recordTile)
         albumTile->ClearHistoricalObject();
 

@@ -2,10 +2,10 @@
 //
 // Albums are made by the catalogue parser (JsonParserManager::ParseAlbumData) and kept
 // in the album map (AlbumDict: display name → album, in catalogue order) for the whole
-// run. The parser adds tiles (TextureItem, a gallery class known here by name only) and
-// never removes or changes them. The gallery hands the album its views when it builds
-// them; the parser needs both views before it can place tiles. What the gallery does with
-// an album's tiles on screen is its own (gallery/AlbumTiles.h).
+// run. The parser adds tiles (TextureItem, a gallery class known here by name only and
+// seen through its CatalogueTile) and never removes or changes them. The gallery hands the album its views
+// when it builds them; the parser needs both views before it can place tiles. What the gallery does with an
+// album's tiles on screen is its own (gallery/AlbumTiles.h).
 #pragma once
 
 #include <memory>
@@ -14,6 +14,7 @@
 
 #include "content/AlbumCategory.h"
 #include "content/AlbumDict.h"
+#include "content/CatalogueTile.h"
 #include "content/InsertionOrderedMap.h"
 #include "content/SelectionPanelEnum.h"
 #include "content/StyleSort.h"
@@ -21,10 +22,8 @@
 
 namespace Tintora1 {
 
-class TextureItem;
-
 // Picture name → tile, in the order the tiles were added.
-using TextureItemDict = InsertionOrderedMap<std::string, std::shared_ptr<TextureItem>>;
+using TextureItemDict = InsertionOrderedMap<std::string, TileHandle>;
 
 class Album {
 public:

@@ -72,7 +72,7 @@ struct Rig {
     std::vector<Views> views;
 
     Rig() {
-        JsonParserManager::SetTextureItemFactory(Tintora1::TextureItem::Factory());
+        parser.SetTextureItemFactory(Tintora1::TextureItem::Factory());
         for (int i = 0; i < 4; ++i)
             views.push_back({makeView({0, 0.5f}, {1000, 400}), makeView({0, 1}, {1080, 900})});
     }

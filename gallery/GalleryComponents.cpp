@@ -1,11 +1,9 @@
 #include "gallery/GalleryComponents.h"
 
 #include "app/WatchVideoPopup.h"
-#include "app/services/JsonParserManager.h"
 #include "gallery/DragUI.h"
 #include "gallery/HelpScroll.h"
 #include "gallery/ScrollView.h"
-#include "gallery/TextureItem.h"
 #include "gallery/VHScrollRect.h"
 #include "gallery/special.h"
 
@@ -18,7 +16,6 @@ void RegisterGalleryComponents() {
     DragUI::Register();
     WatchVideoPopup::Register();
     special::Register();
-    JsonParserManager::SetTextureItemFactory(TextureItem::Factory());
 }
 
 } // namespace Tintora1

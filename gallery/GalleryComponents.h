@@ -4,8 +4,7 @@
 namespace Tintora1 {
 
 // Registers the gallery's component types for templates (VHScrollRect, ScrollView,
-// HelpScroll, DragUI, WatchVideoPopup, special) and installs the gallery's tile factory
-// into the catalogue parser. Safe to call more than once.
+// HelpScroll, DragUI, WatchVideoPopup, special). Safe to call more than once.
 void RegisterGalleryComponents();
 
 } // namespace Tintora1

@@ -23,15 +23,11 @@ namespace {
 
 class TileFactory final : public TextureItemFactory {
 public:
-    std::shared_ptr<TextureItem> Create(const TextureItemSpec& s) override {
+    TileHandle Create(const TextureItemSpec& s) override {
         return std::make_shared<TextureItem>(s.albumName, s.textureInfoFolderName, s.textureInfoName,
                                              s.islock, s.isNew, s.isPureVector, s.isLoad, s.main_Parent,
                                              s.all_Parent, s.styleSort);
     }
-    void SetTextureItemPosition(TextureItem& item, const TextureItemPositions& p) override {
-        item.SetTextureItemPosition(p.mainAnchored, p.mainLocal, p.allAnchored, p.allLocal);
-    }
-    bool IsNew(const TextureItem& item) const override { return item.isNew; }
 };
 
 // The "new" icon shows for a picture flagged new whose first-seen date lies at least one
@@ -84,9 +80,9 @@ std::shared_ptr<plat::Sprite> sortSprite(const std::shared_ptr<ImageRes>& imageR
 TextureItem::TextureItem(std::string albumName, std::string textureInfoFolderName,
                          std::string textureInfoName, bool islock, bool isNew, bool isPureVector, bool isLoad,
                          plat::GameObject* main_Parent, plat::GameObject* all_Parent, StyleSort styleSort)
-    : main_Parent(main_Parent), all_Parent(all_Parent), albumName(std::move(albumName)),
-      textureInfoName(std::move(textureInfoName)), textureInfoFolderName(std::move(textureInfoFolderName)),
-      isNew(isNew), isPureVector(isPureVector), isLoad(isLoad), styleSort(styleSort) {
+    : CatalogueTile(std::move(albumName), std::move(textureInfoName), std::move(textureInfoFolderName), isNew,
+                    isPureVector, isLoad),
+      main_Parent(main_Parent), all_Parent(all_Parent), styleSort(styleSort) {
     GlobalControl* gc = GlobalControl::Instance();
     // Tiles are made once the advert configuration is known: with adverts off nothing locks.
     isLock = islock && gc && gc->isAds;
@@ -96,8 +92,7 @@ TextureItem::TextureItem(std::string albumName, std::string textureInfoFolderNam
 }
 
 std::shared_ptr<TextureItemFactory> TextureItem::Factory() {
-    static std::shared_ptr<TextureItemFactory> factory = std::make_shared<TileFactory>();
-    return factory;
+    return std::make_shared<TileFactory>();
 }
 
 void TextureItem::SetTextureItemPosition(plat::Vec2f mainAnchored, plat::Vec3f mainLocal,

@@ -1,7 +1,8 @@
 // TextureItem.h — the gallery's tile of one catalogue picture in one album.
 //
-// Made by the catalogue parser (through TextureItemFactory) with the picture's names and
-// flags and the two parents it can be shown in, then given its layout positions. It lives
+// Made by the catalogue parser (through the factory, TextureItem::Factory) with the picture's
+// names and flags and the two parents it can be shown in, then given its layout positions;
+// the catalogue and the completed screen see it as its CatalogueTile. It lives
 // as long as the album map and owns at most one tile object at a time, borrowed from the
 // object pool ("SelectionPrefabs/item_Texture") while the tile is visible in one
 // presentation and given back when it leaves the screen (Album::CheckTextureItem decides).
@@ -29,6 +30,7 @@
 #include "app/ImageRes.h"
 #include "app/SelectionHooks.h"
 #include "app/services/TextureItemFactory.h"
+#include "content/CatalogueTile.h"
 #include "content/SelectionPanelEnum.h"
 #include "content/StyleSort.h"
 #include "platform/render.h"
@@ -39,7 +41,7 @@ namespace Tintora1 {
 class TextureInfo;
 class HistoricalObject;
 
-class TextureItem : public UnlockableTile {
+class TextureItem : public UnlockableTile, public CatalogueTile {
 public:
     // What a tile hands to the gallery screen when it opens a picture: the picture data, its
     // saved record and the line drawing shown on the tile.
@@ -67,7 +69,7 @@ public:
 
     // Stores the four positions (parents' local units), then releases any Main tile object.
     void SetTextureItemPosition(plat::Vec2f mainAnchored, plat::Vec3f mainLocal, plat::Vec2f allAnchored,
-                                plat::Vec3f allLocal);
+                                plat::Vec3f allLocal) override;
 
     // Stored positions, in the parent's local units.
     plat::Vec2f Main_AnchoredPosition() const { return main_AnchoredPosition; }
@@ -113,7 +115,7 @@ public:
     void OnBtnClick();
     // Forgets the saved record (and the picture data's saved colouring); the next show
     // reads the record again.
-    void ClearHistoricalObject();
+    void ClearHistoricalObject() override;
     // Refreshes the progress badge, the finished mark and the "new" icon (tile object only).
     void ShowColoringProgress();
 
@@ -133,22 +135,17 @@ public:
     // The tile object, null while the tile is released.
     plat::GameObject* TileObject() const { return item_Texture.get(); }
 
-    // The factory the catalogue parser uses to make these tiles.
+    // A factory of these tiles, for the catalogue parser.
     static std::shared_ptr<TextureItemFactory> Factory();
 
-    // --- state, in the catalogue's terms ---
+    // --- state, in the catalogue's terms (names and catalogue flags: CatalogueTile) ---
     plat::Ref<plat::GameObject> main_Parent; // content of the album's Main strip
     float main_rectXMin = -200, main_rectXMax = 200, main_rectYMin = -200, main_rectYMax = 200;
     bool main_IsTextureItemShow = false;
     plat::Ref<plat::GameObject> all_Parent; // content of the album's All page
     float all_rectXMin = -250, all_rectXMax = 250, all_rectYMin = -250, all_rectYMax = 250;
     bool all_IsTextureItemShow = false;
-    std::string albumName, textureInfoName, textureInfoFolderName;
-    bool isLock = false;       // needs unlocking: the catalogue's flag while adverts were on
-    bool isNew = false;        // the catalogue's "new" flag
-    bool isShowNewImg = false; // the "new" icon shows
-    bool isPureVector = false;
-    bool isLoad = true;                                 // the finished-picture image is built in
+    bool isShowNewImg = false;                          // the "new" icon shows
     std::shared_ptr<TextureInfo> textureInfo;           // loaded on first play
     std::shared_ptr<HistoricalObject> historicalObject; // saved progress, none until read
     plat::Ref<plat::GameObject> item_Texture;           // the materialised tile object

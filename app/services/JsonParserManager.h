@@ -8,7 +8,7 @@
 // catalogue, an album's picture list and the recommendation list into the album map
 // (JsonParserManagerCatalogue.cpp). Merging only adds; a malformed document stops the
 // merge at the faulty entry, keeps what came before it, logs and answers false. Tiles
-// are made through the gallery's factory (SetTextureItemFactory).
+// are made through the factory the gallery's builder gives this parser (SetTextureItemFactory).
 //
 // The asynchronous form runs as a routine on the routine host given at construction (the
 // global control's behaviour in the app, any behaviour in tests and tools).
@@ -26,6 +26,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace Tintora1 {
 
@@ -46,8 +47,10 @@ public:
                                                                    std::string* error = nullptr);
 
     // --- album catalogue ---
-    // The maker of the tiles the picture lists add (the gallery installs its own).
-    static void SetTextureItemFactory(std::shared_ptr<TextureItemFactory> factory);
+    // The maker of the tiles the picture lists add; without one they add no pictures.
+    void SetTextureItemFactory(std::shared_ptr<TextureItemFactory> factory) {
+        tileFactory_ = std::move(factory);
+    }
 
     // Adds the albums of an album catalogue ({"AlbumCategory": [{"name", "folder"}, ...]})
     // whose names are not in the map yet, in document order. False (logged, `error` set)
@@ -74,6 +77,7 @@ private:
                                                     plat::Vec2f anchored);
 
     plat::Ref<plat::Behaviour> routineHost_;
+    std::shared_ptr<TextureItemFactory> tileFactory_;
 };
 
 } // namespace Tintora1

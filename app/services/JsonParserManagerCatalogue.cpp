@@ -29,11 +29,6 @@ constexpr int featuredPageHeight = 2080; // room for the four special entries
 // start 80 below the page's top; the same margin closes the page under its last row.
 constexpr int recommendMargin = allFirst - 400 / 2;
 
-std::shared_ptr<TextureItemFactory>& tileFactory() {
-    static std::shared_ptr<TextureItemFactory> factory;
-    return factory;
-}
-
 // Reports a failed merge: one error line, the reason to the caller, false.
 bool fail(const std::string& operation, const std::string& why, std::string* error) {
     plat::logError(operation + ": " + why);
@@ -133,10 +128,6 @@ int allPageHeight(int n, int extra) {
 
 } // namespace
 
-void JsonParserManager::SetTextureItemFactory(std::shared_ptr<TextureItemFactory> factory) {
-    tileFactory() = std::move(factory);
-}
-
 bool JsonParserManager::ParseAlbumData(std::string_view json, AlbumDict& dict_Album, std::string* error) {
     static const std::string op = "ParseAlbumData";
     nlohmann::json document;
@@ -185,14 +176,14 @@ bool JsonParserManager::ParseImagesData(std::string_view json, Album& album, std
         return fail(op, "the album has no Main strip or All page to place tiles in; nothing merged", error);
     const bool featured = album.albumName == Album::featuredName;
     const bool recommended = album.albumName == Album::recommendedName;
-    TextureItemFactory* factory = tileFactory().get();
+    TextureItemFactory* factory = tileFactory_.get();
     // Each new tile stores its picture's first-seen date: one store write for the list, not one per name.
     plat::Prefs::Batch prefsWrites(AppPrefs());
 
     std::string stopped;
     if (!featured && !recommended) {
         if (!factory)
-            return fail(op, "no tile factory is installed; nothing merged", error);
+            return fail(op, "the parser was given no tile factory; nothing merged", error);
         nlohmann::json document;
         const nlohmann::json* entries = nullptr;
         std::string why;
@@ -216,7 +207,7 @@ bool JsonParserManager::ParseImagesData(std::string_view json, Album& album, std
             TextureItemSpec spec{album.albumName, album.albumFolderName, e.name,   e.isLock,
                                  e.isNew,         e.isPureVector,        e.isLoad, mainContent,
                                  allContent,      StyleSort::MengMei};
-            std::shared_ptr<TextureItem> item = factory->Create(spec);
+            TileHandle item = factory->Create(spec);
             if (!item) {
                 stopped = entryLabel("TextureItems", i) + " \"" + e.name + "\": the tile could not be made";
                 break;
@@ -231,24 +222,22 @@ bool JsonParserManager::ParseImagesData(std::string_view json, Album& album, std
 
     // Every tile of the album is placed again: a new picture in front moves the others on.
     for (size_t i = 0; i < album.List_TextureInfoName.size(); ++i) {
-        std::shared_ptr<TextureItem>* item = album.Dict_TextureItem.find(album.List_TextureInfoName[i]);
-        if (!item || !*item || !factory)
+        const TileHandle* item = album.Dict_TextureItem.find(album.List_TextureInfoName[i]);
+        CatalogueTile* tile = item ? item->catalogue() : nullptr;
+        if (!tile)
             continue;
         const int k = static_cast<int>(i);
-        TextureItemPositions p;
-        p.mainAnchored = {static_cast<float>(mainStride * k + mainFirst), 0};
-        p.allAnchored = {static_cast<float>((k % 2) * allStride + allFirst),
-                         static_cast<float>(-(k / 2) * allStride - allFirst)};
-        auto mainLocal = CaptureLocalPosition(mainContent, {0, 0.5f}, p.mainAnchored);
-        auto allLocal = CaptureLocalPosition(allContent, {0, 1}, p.allAnchored);
+        const plat::Vec2f mainAnchored{static_cast<float>(mainStride * k + mainFirst), 0};
+        const plat::Vec2f allAnchored{static_cast<float>((k % 2) * allStride + allFirst),
+                                      static_cast<float>(-(k / 2) * allStride - allFirst)};
+        auto mainLocal = CaptureLocalPosition(mainContent, {0, 0.5f}, mainAnchored);
+        auto allLocal = CaptureLocalPosition(allContent, {0, 1}, allAnchored);
         if (!mainLocal || !allLocal)
             return fail(op,
                         std::string("no tile object (") + std::string(ObjectsFullName::item_Texture) +
                             ") to place the tiles with; tiles are not placed",
                         error);
-        p.mainLocal = *mainLocal;
-        p.allLocal = *allLocal;
-        factory->SetTextureItemPosition(**item, p);
+        tile->SetTextureItemPosition(mainAnchored, *mainLocal, allAnchored, *allLocal);
     }
 
     const int n = static_cast<int>(album.Dict_TextureItem.size());
@@ -275,9 +264,9 @@ bool JsonParserManager::ParseRecommenData(std::string_view json, AlbumDict& dict
     plat::GameObject* page = contentOf(r.All_Scroll_AlbumChildren);
     if (!page)
         return fail(op, "the recommended album has no All page to place tiles in; nothing merged", error);
-    TextureItemFactory* factory = tileFactory().get();
+    TextureItemFactory* factory = tileFactory_.get();
     if (!factory)
-        return fail(op, "no tile factory is installed; nothing merged", error);
+        return fail(op, "the parser was given no tile factory; nothing merged", error);
     plat::Prefs::Batch prefsWrites(AppPrefs());
 
     nlohmann::json document;
@@ -319,11 +308,11 @@ bool JsonParserManager::ParseRecommenData(std::string_view json, AlbumDict& dict
                 TextureItemSpec spec{
                     album->albumName, album->albumFolderName, e.name, e.isLock, e.isNew,
                     e.isPureVector,   !e.hasIsLoad,           page,   page,     static_cast<StyleSort>(k)};
-                std::shared_ptr<TextureItem> item = factory->Create(spec);
+                TileHandle item = factory->Create(spec);
                 if (!item)
                     return fail(op, "the tile of \"" + e.name + "\" could not be made; merge stopped", error);
                 r.Dict_TextureItemRecommend.insert(e.name, std::move(item));
-                if (tile && factory->IsNew(*tile)) {
+                if (const CatalogueTile* own = tile.catalogue(); own && own->isNew) {
                     r.List_TextureInfoRecommendName.insert(r.List_TextureInfoRecommendName.begin(), e.name);
                 } else {
                     r.List_TextureInfoRecommendName.push_back(e.name);
@@ -334,24 +323,21 @@ bool JsonParserManager::ParseRecommenData(std::string_view json, AlbumDict& dict
     }
 
     for (size_t i = 0; i < r.List_TextureInfoRecommendName.size(); ++i) {
-        std::shared_ptr<TextureItem>* item =
-            r.Dict_TextureItemRecommend.find(r.List_TextureInfoRecommendName[i]);
-        if (!item || !*item)
+        const TileHandle* item = r.Dict_TextureItemRecommend.find(r.List_TextureInfoRecommendName[i]);
+        CatalogueTile* tile = item ? item->catalogue() : nullptr;
+        if (!tile)
             continue;
         const int idx = static_cast<int>(i);
-        TextureItemPositions p;
-        p.mainAnchored = {static_cast<float>(mainStride * idx + mainFirst), 0};
-        p.mainLocal = {0, 0, 0};
-        p.allAnchored = {static_cast<float>((idx % 2) * allStride + allFirst),
-                         static_cast<float>(-(idx / 2) * recommendRowStride - allFirst)};
-        auto allLocal = CaptureLocalPosition(page, {0, 1}, p.allAnchored);
+        const plat::Vec2f mainAnchored{static_cast<float>(mainStride * idx + mainFirst), 0};
+        const plat::Vec2f allAnchored{static_cast<float>((idx % 2) * allStride + allFirst),
+                                      static_cast<float>(-(idx / 2) * recommendRowStride - allFirst)};
+        auto allLocal = CaptureLocalPosition(page, {0, 1}, allAnchored);
         if (!allLocal)
             return fail(op,
                         std::string("no tile object (") + std::string(ObjectsFullName::item_Texture) +
                             ") to place the tiles with; tiles are not placed",
                         error);
-        p.allLocal = *allLocal;
-        factory->SetTextureItemPosition(**item, p);
+        tile->SetTextureItemPosition(mainAnchored, {0, 0, 0}, allAnchored, *allLocal);
     }
     // The page ends one margin under its last row: a height counted in the ordinary 520-unit
     // rows left the player scrolling into an empty page.

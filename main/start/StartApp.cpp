@@ -6,9 +6,11 @@
 #include "app/UITest.h"
 #include "app/opinionMgr.h"
 #include "app/privacyPolicyMgr.h"
+#include "app/services/JsonParserManager.h"
 #include "completion/CompletedPanel.h"
 #include "gallery/GalleryComponents.h"
 #include "gallery/SelectionPanel.h"
+#include "gallery/TextureItem.h"
 #include "game/GamePanel.h"
 #include "game/RecordingPanel.h"
 #include "game/mesh.h"
@@ -48,7 +50,11 @@ GlobalControl* StartApp(plat::Engine& engine) {
         return nullptr;
     }
     plat::GameObject* holder = engine.createObject("GlobalControl");
-    return holder->addComponent<GlobalControl>();
+    GlobalControl* gc = holder->addComponent<GlobalControl>();
+    // The catalogue's picture lists become the gallery's tiles.
+    if (gc && gc->jsonParserManager)
+        gc->jsonParserManager->SetTextureItemFactory(TextureItem::Factory());
+    return gc;
 }
 
 } // namespace Tintora1
