@@ -2,6 +2,8 @@
 
     check_layers_test.py CHECKER SOURCE_ROOT
 """
+import importlib.machinery
+import importlib.util
 import os
 import shutil
 import subprocess
@@ -24,13 +26,21 @@ CASES = [
     ("tools/pack/Picture.cpp", "content/Album.h", True, "a layer beside it (tools/pack may not see content)"),
     ("import/Regions.cpp", "app/AudioManager.h", True, "a higher layer (import may not see app)"),
     ("tools/sprite/SpriteDrawing.cpp", "tools/pack/Artwork.h", True, "a layer beside it (tools/sprite may not see tools/pack)"),
-    # The allowance is for one file only.
     ("completion/CompletedPanel.cpp", "gallery/TextureItem.h", True, "a layer beside it (completion may not see gallery)"),
     # Downward and within the tool: fine.
     ("main/start/StartApp.cpp", "game/GamePanel.h", False, ""),
     ("gallery/TextureItem.cpp", "model/Part.h", False, ""),
     ("import/Regions.cpp", "tools/pack/Picture.h", False, ""),
     ("tools/pack/Picture.cpp", "import/PhotoImport.h", False, ""),
+]
+
+# An allowance names one file and one header: planted together they pass, the same header
+# in another file of that folder, or another header of that layer in the file, does not.
+ALLOWANCE = ("completion/CompletedPanelNextPicture.cpp", "gallery/TextureItem.h")
+ALLOWANCE_CASES = [
+    ("completion/CompletedPanelNextPicture.cpp", "gallery/TextureItem.h", False),
+    ("completion/CompletedPanel.cpp", "gallery/TextureItem.h", True),
+    ("completion/CompletedPanelNextPicture.cpp", "gallery/SelectionPanel.h", True),
 ]
 
 failures = []
@@ -74,6 +84,28 @@ with tempfile.TemporaryDirectory() as tmp:
                             f"(exit {code}, wanted '{expected_line}'):\n{out}")
         if not caught and code != 0:
             failures.append(f"{target} including {include} was reported although it follows the order:\n{out}")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(original)
+
+    # The allowance list, as a maintainer would extend it, on the same copy (all plants removed).
+    loader = importlib.machinery.SourceFileLoader("check_layers", checker)
+    spec = importlib.util.spec_from_loader("check_layers", loader)
+    module = importlib.util.module_from_spec(spec)
+    loader.exec_module(module)
+    module.ALLOWED = {ALLOWANCE}
+    for target, include, caught in ALLOWANCE_CASES:
+        path = os.path.join(copy, target)
+        with open(path, encoding="utf-8") as f:
+            original = f.read()
+        lines = original.split("\n")
+        lines.insert(1, f'#include "{include}"')
+        with open(path, "w", encoding="utf-8") as f:
+            f.write("\n".join(lines))
+        found = module.problems(copy)
+        reported = any(line.startswith(f"{target}:2: includes {include},") for line in found)
+        if reported != caught:
+            failures.append(f"with {ALLOWANCE} allowed, {target} including {include} was "
+                            f"{'not ' if caught else ''}reported:\n" + "\n".join(found))
         with open(path, "w", encoding="utf-8") as f:
             f.write(original)
 
