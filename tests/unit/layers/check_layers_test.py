@@ -2,6 +2,7 @@
 
     check_layers_test.py CHECKER SOURCE_ROOT
 """
+import contextlib
 import importlib.machinery
 import importlib.util
 import os
@@ -46,6 +47,23 @@ ALLOWANCE_CASES = [
 failures = []
 
 
+@contextlib.contextmanager
+def planted(root, target, include):
+    """The file with an include after its own first line (so it has a known number: 2), restored after."""
+    path = os.path.join(root, target)
+    with open(path, encoding="utf-8") as f:
+        original = f.read()
+    lines = original.split("\n")
+    lines.insert(1, f'#include "{include}"')
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\n".join(lines))
+    try:
+        yield
+    finally:
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(original)
+
+
 def check(root):
     run = subprocess.run([sys.executable, checker, root], capture_output=True, text=True)
     return run.returncode, run.stdout + run.stderr
@@ -69,23 +87,14 @@ with tempfile.TemporaryDirectory() as tmp:
         failures.append("the copy of the tree breaks the order:\n" + out)
 
     for target, include, caught, words in CASES:
-        path = os.path.join(copy, target)
-        with open(path, encoding="utf-8") as f:
-            original = f.read()
-        lines = original.split("\n")
-        # After the file's own first line, so the planted line has a known number.
-        lines.insert(1, f'#include "{include}"')
-        with open(path, "w", encoding="utf-8") as f:
-            f.write("\n".join(lines))
-        code, out = check(copy)
+        with planted(copy, target, include):
+            code, out = check(copy)
         expected_line = f"{target}:2: includes {include}, {words}"
         if caught and (code != 1 or expected_line not in out):
             failures.append(f"{target} including {include} was not reported as expected "
                             f"(exit {code}, wanted '{expected_line}'):\n{out}")
         if not caught and code != 0:
             failures.append(f"{target} including {include} was reported although it follows the order:\n{out}")
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(original)
 
     # The allowance list, as a maintainer would extend it, on the same copy (all plants removed).
     loader = importlib.machinery.SourceFileLoader("check_layers", checker)
@@ -94,20 +103,12 @@ with tempfile.TemporaryDirectory() as tmp:
     loader.exec_module(module)
     module.ALLOWED = {ALLOWANCE}
     for target, include, caught in ALLOWANCE_CASES:
-        path = os.path.join(copy, target)
-        with open(path, encoding="utf-8") as f:
-            original = f.read()
-        lines = original.split("\n")
-        lines.insert(1, f'#include "{include}"')
-        with open(path, "w", encoding="utf-8") as f:
-            f.write("\n".join(lines))
-        found = module.problems(copy)
+        with planted(copy, target, include):
+            found = module.problems(copy)
         reported = any(line.startswith(f"{target}:2: includes {include},") for line in found)
         if reported != caught:
             failures.append(f"with {ALLOWANCE} allowed, {target} including {include} was "
                             f"{'not ' if caught else ''}reported:\n" + "\n".join(found))
-        with open(path, "w", encoding="utf-8") as f:
-            f.write(original)
 
 for failure in failures:
     print(failure)
