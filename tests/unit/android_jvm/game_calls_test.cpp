@@ -1,7 +1,7 @@
 // Every call the game makes into Java, made by the game's own code through the real JNI
 // bridge: the host activity's advert, privacy and exit requests, the device language, saving
 // to the gallery with its media scan on the UI thread, and the share intent.
-#include "../completion/completion_fixture.h"
+#include "../../scene/completion/completion_fixture.h"
 #include "app/AdsManager.h"
 #include "app/LocalizationManager.h"
 #include "jvm_fixture.h"
