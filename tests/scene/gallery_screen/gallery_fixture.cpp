@@ -227,7 +227,7 @@ void GalleryTest::start(Transport transport) {
     Tintora1::SetAppPrefs(prefs_.get());
     if (privacyAccepted_)
         prefs_->setInt(Tintora1::privacyPolicyMgr::privacyKey, 1);
-    plat::pollFetcherEachFrame(app_->engine());
+    fetcherPollHook_ = plat::pollFetcherEachFrame(app_->engine());
     Tintora1::RegisterAppComponents();
     gc_ = Tintora1::StartApp(app_->engine());
     ASSERT_TRUE(gc_);
@@ -298,6 +298,17 @@ void GalleryTest::goToPage(int page) {
     EventCenter::Broadcast(EventDefine::ScrollViewRoll, page, std::string(Album::featuredName));
     waitFor([&] { return !pager().isSlide; });
     settle();
+}
+
+void GalleryTest::holdAnswers() {
+    ASSERT_GE(fetcherPollHook_, 0) << "answers are already held";
+    app_->engine().removeFrameHook(fetcherPollHook_);
+    fetcherPollHook_ = -1;
+}
+
+void GalleryTest::releaseAnswers() {
+    ASSERT_LT(fetcherPollHook_, 0) << "answers are not held";
+    fetcherPollHook_ = plat::pollFetcherEachFrame(app_->engine());
 }
 
 Tintora1::Album* GalleryTest::album(const std::string& name) {

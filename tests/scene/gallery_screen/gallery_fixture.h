@@ -80,6 +80,10 @@ protected:
     // Jumps the pager to a page as a special entry would, and lets the slide and the
     // downloads of the tiles that appear finish.
     void goToPage(int page);
+    // Frames stop handing finished downloads and file reads over until releaseAnswers(): a
+    // test can then act while an answer is certainly still out, however fast the machine.
+    void holdAnswers();
+    void releaseAnswers();
 
     // --- reading the screen ---
     Tintora1::Album* album(const std::string& name);
@@ -128,6 +132,7 @@ private:
     std::optional<plat::FetchLimits> heldLimits_; // the fetcher's own, while a held transport runs
     Tintora1::GlobalControl* gc_ = nullptr;
     Tintora1::SelectionPanel* panel_ = nullptr;
+    int fetcherPollHook_ = -1; // the engine hook handing answers over, -1 while held
     stdfs::path resourceRoot_; // own resource root, empty for the build's
     std::string builtResources_;
 };

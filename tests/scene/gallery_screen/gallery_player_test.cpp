@@ -146,6 +146,15 @@ bool onTop(Tintora1::GlobalControl& gc, Tintora1::PanelType type) {
     return gc.uIManager->TopPanel() == gc.uIManager->GetPanel(type);
 }
 
+// Back from the colouring screen the tile reads its coloured layer again (decoded on the
+// fetcher's thread), and a tap must open the picture whichever state of that the finger meets.
+// The moments are picked by the tile's state, not by a count of frames after the return: how
+// many frames the decode takes depends on the machine, so a sweep of frame counts hit other
+// states on a loaded machine and cost a visit of the colouring screen per count. Each state
+// once: answers held back, so the layer is certainly still out; the first frame the gallery is
+// back on top (the answer may land between the finger's press and its lift); the first frame
+// the tile holds everything; and everything settled. Each visit colours one more region, so
+// every return has a newer coloured layer to read than the tile had.
 TEST_F(GalleryPlayer, ATapOnATileAtAnyTimeAfterComingBackFromTheColouringScreenOpensIt) {
     start(Transport::File);
     prefs().setInt("HelpShow", 1);
@@ -155,32 +164,54 @@ TEST_F(GalleryPlayer, ATapOnATileAtAnyTimeAfterComingBackFromTheColouringScreenO
     auto game = [&]() -> Tintora1::GamePanel* {
         return dynamic_cast<Tintora1::GamePanel*>(gc().uIManager->GetPanel(Tintora1::PanelType::GamePanel));
     };
-    // However soon after coming back the finger lands, on the tile it sees.
-    for (int delay : {1, 10, 30, 45, 60, 90, 120}) {
-        SCOPED_TRACE("tap " + std::to_string(delay) + " frames after back");
-        Tintora1::TextureItem* t = tile("花园", "flowers_row");
-        ASSERT_TRUE(t && t->TileObject());
-        ASSERT_TRUE(waitFor([&] { return t->isLineDarftLoaded && t->isHistoricalColoringLoaded; }));
-        app().tap(tintora::test::HeadlessApp::centreOf(*t->TileObject()));
+    auto flowers = [&] { return tile("花园", "flowers_row"); };
+    auto tileReady = [&] {
+        Tintora1::TextureItem* t = flowers();
+        return t && t->TileObject() && t->isLineDarftLoaded && t->historicalObject &&
+               t->isHistoricalColoringLoaded;
+    };
+    ASSERT_TRUE(waitFor(tileReady));
+    app().tap(tintora::test::HeadlessApp::centreOf(*flowers()->TileObject()));
+
+    enum class Moment { AnswersHeld, GalleryOnTop, TileReady, Settled };
+    struct Case {
+        Moment moment;
+        const char* what;
+    };
+    for (const Case& c : {Case{Moment::AnswersHeld, "before the coloured layer is read"},
+                          Case{Moment::GalleryOnTop, "the first frame the gallery is back"},
+                          Case{Moment::TileReady, "the first frame the tile holds everything"},
+                          Case{Moment::Settled, "once everything has settled"}}) {
+        SCOPED_TRACE(c.what);
+        // The last tap opened the colouring screen: one more region, then back.
         ASSERT_TRUE(waitFor([&] { return onTop(gc(), Tintora1::PanelType::GamePanel); }));
         ASSERT_TRUE(waitFor([&] { return game()->IsBoardReady(); }));
-        // Progress is made, so the tile has a coloured layer to read back after the return.
         ASSERT_TRUE(colourOneRegion(app(), *game()));
+        if (c.moment == Moment::AnswersHeld)
+            holdAnswers();
         app().pressKey(plat::Key::Back);
         ASSERT_TRUE(waitFor([&] { return onTop(gc(), Tintora1::PanelType::SelectionPanel); }));
-        app().step(delay);
-        t = tile("花园", "flowers_row");
+        if (c.moment == Moment::TileReady) {
+            ASSERT_TRUE(waitFor(tileReady));
+        } else if (c.moment == Moment::Settled) {
+            ASSERT_TRUE(settle());
+        }
+        Tintora1::TextureItem* t = flowers();
         ASSERT_TRUE(t && t->TileObject()) << "the tile is on screen";
         app().tap(tintora::test::HeadlessApp::centreOf(*t->TileObject()));
-        EXPECT_TRUE(waitFor([&] { return onTop(gc(), Tintora1::PanelType::GamePanel); }))
+        if (c.moment == Moment::AnswersHeld) {
+            EXPECT_FALSE(t->isHistoricalColoringLoaded)
+                << "the layer was not read again; no waiting tap is tried";
+            EXPECT_TRUE(t->IsClickPending()) << "the tap was dropped";
+            EXPECT_TRUE(onTop(gc(), Tintora1::PanelType::SelectionPanel));
+            releaseAnswers();
+        }
+        ASSERT_TRUE(waitFor([&] { return onTop(gc(), Tintora1::PanelType::GamePanel); }))
             << "the tap was dropped";
-        if (!onTop(gc(), Tintora1::PanelType::GamePanel))
-            continue;
-        ASSERT_TRUE(waitFor([&] { return game()->IsBoardReady(); }));
-        app().pressKey(plat::Key::Back);
-        ASSERT_TRUE(waitFor([&] { return onTop(gc(), Tintora1::PanelType::SelectionPanel); }));
-        ASSERT_TRUE(settle());
     }
+    ASSERT_TRUE(waitFor([&] { return game()->IsBoardReady(); }));
+    app().pressKey(plat::Key::Back);
+    EXPECT_TRUE(waitFor([&] { return onTop(gc(), Tintora1::PanelType::SelectionPanel); }));
 }
 
 TEST_F(GalleryPlayer, TheBackKeyInASpecialEntryGoesBackToTheFeaturedPageAndOnlyTheRootQuits) {
