@@ -4,6 +4,7 @@
 #include "gallery_fixture.h"
 
 #include "app/LoadingItem.h"
+#include "app/SplashPanel.h"
 #include "gallery/HistoricalTextureItem.h"
 #include "game/GamePanel.h"
 #include "model/TextureInfo.h"
@@ -325,7 +326,13 @@ TEST_F(GalleryWorks, AnAnswerWhileTheGalleryIsCoveredIsDroppedAndTheListIsReadAg
     start(Transport::File);
     saveWork({garden, gardenFolder, "flowers_row", false, "37%", "2024-03-05 10:00:00"});
     gc().PushPanel(PanelType::SplashPanel);
+    // The splash hands over to the gallery after a second of frames, which a slow read of
+    // the list (a loaded machine) outlasts: kept up, it covers the gallery until popped.
+    auto* splash = dynamic_cast<Tintora1::SplashPanel*>(gc().uIManager->GetPanel(PanelType::SplashPanel));
+    ASSERT_TRUE(splash && onTop(PanelType::SplashPanel));
+    splash->isPush = true;
     ASSERT_TRUE(waitFor([&] { return app().log().contains("arrived while the gallery is covered"); }));
+    EXPECT_TRUE(onTop(PanelType::SplashPanel));
     EXPECT_TRUE(works().empty());
     EXPECT_EQ(gridContent().size().y, 0.0f);
 
