@@ -10,18 +10,25 @@
 namespace gametest {
 namespace {
 
-using LeavingTest = GameScreenTest;
 using Tintora1::HistoricalManager;
 
 constexpr plat::Color32 white{255, 255, 255, 255};
 
-// Back, then the frames until the screen has left: it leaves once its save is written, which
-// the store's worker does in its own time.
-void pressBack(tintora::test::RenderedApp& app, GamePanel& panel) {
-    app.tap(tintora::test::HeadlessApp::centreOf(*panel.gamePanelCanvas_GamePanel->findChild("btn_GoBack")));
-    app.step(2);
-    app.stepUntil([&] { return !panel.IsOnTop(); });
-}
+class LeavingTest : public GameScreenTest {
+protected:
+    // Back, then the frames until the screen has left and the store's worker has written what
+    // it was given. The screen leaves once its save is written, but stops waiting after a few
+    // seconds; a frame count said nothing about the worker, which on a loaded machine fell
+    // behind 600 quick frames, so the wait is on the worker itself.
+    void pressBack(GamePanel& panel) {
+        app().tap(
+            tintora::test::HeadlessApp::centreOf(*panel.gamePanelCanvas_GamePanel->findChild("btn_GoBack")));
+        app().step(2);
+        EXPECT_TRUE(stepUntilLeft(&panel)) << "the screen is still on top";
+        EXPECT_TRUE(gc().historicalManager->Saver().waitIdle(std::chrono::seconds(30)))
+            << "a save is unwritten";
+    }
+};
 
 // Every pixel of a box of the image (image pixels, rows from the bottom) is near `want`;
 // the first one that is not, otherwise an empty string.
@@ -49,7 +56,7 @@ TEST_F(LeavingTest, BackOnAZoomedRasterBoardSavesTheWholeBoardAtHalfSizeWithoutL
     panel->coloringBoard->transform().setAnchoredPosition({1500, -900});
     app().step();
 
-    pressBack(app(), *panel);
+    pressBack(*panel);
     EXPECT_NE(gc().uIManager->TopPanel(), panel);
     std::shared_ptr<plat::Texture> image =
         plat::Texture::loadPngFile(HistoricalManager::PictureFilePath("zoomed_raster"));
@@ -77,7 +84,7 @@ TEST_F(LeavingTest, BackOnAPureVectorPictureSavesUncolouredShapesWhite) {
     panel->coloringBoard->transform().setLocalScale({2, 2});
     app().step();
 
-    pressBack(app(), *panel);
+    pressBack(*panel);
     EXPECT_NE(gc().uIManager->TopPanel(), panel);
     std::shared_ptr<plat::Texture> image =
         plat::Texture::loadPngFile(HistoricalManager::PictureFilePath("vector_saved"));
@@ -107,7 +114,7 @@ TEST_F(LeavingTest, BackWritesNothingWithoutColouringAndWaitsForTheLoadingIndica
     loading->HideLoading();
     app().step();
 
-    pressBack(app(), *panel);
+    pressBack(*panel);
     EXPECT_NE(gc().uIManager->TopPanel(), panel) << "the screen leaves at once";
     EXPECT_FALSE(stdfs::exists(HistoricalManager::JsonFilePath("untouched")));
     EXPECT_FALSE(stdfs::exists(HistoricalManager::PictureFilePath("untouched")));
@@ -124,7 +131,7 @@ TEST_F(LeavingTest, LeavingGivesEveryLabelAndButtonBackAndEmptiesTheSelection) {
     tapBoard(*panel, 80, 430);
     ASSERT_TRUE(part(*panel, 1).isColored);
 
-    pressBack(app(), *panel);
+    pressBack(*panel);
     ASSERT_NE(gc().uIManager->TopPanel(), panel);
     for (const std::string& path : {Tintora1::TextDigitalTemplate, Tintora1::BtnColorTemplate}) {
         Tintora1::SubPool* pool = gc().poolManager->FindPool(path);

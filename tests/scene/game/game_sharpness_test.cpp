@@ -153,7 +153,7 @@ TEST_F(SharpBoardTest, RasterLineArtAtZoomFifteenGoesFromLineToRegionWithinTwoPi
         if (const char* keep = std::getenv("TINTORA_GAME_SHOTS"))
             app().screenshot(std::string(keep) + (c.vector ? "/bar_svg_z15.png" : "/bar_png_z15.png"));
         panel->GoBack();
-        app().stepUntil([&] { return gc().uIManager->TopPanel() != panel; }, 600);
+        ASSERT_TRUE(stepUntilLeft(panel)) << c.what << ": the screen is still on top";
     }
 }
 
