@@ -13,7 +13,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -32,6 +38,117 @@ std::vector<std::string> filesUnder(const stdfs::path& root) {
             out.push_back(stdfs::relative(it->path(), root).string());
     std::sort(out.begin(), out.end());
     return out;
+}
+
+// The program's script input and its answers: each command answers one line, "ok" or the
+// error; a dump writes its JSON first.
+class Script {
+public:
+    Script(FILE* in, FILE* out) : in_(in), out_(out) {}
+
+    // The answer line without its newline; nullopt once the program has ended.
+    std::optional<std::string> run(const std::string& command) {
+        std::fputs((command + "\n").c_str(), in_);
+        std::fflush(in_);
+        return line();
+    }
+    // The scene tree; null once the program has ended.
+    nlohmann::json dump() {
+        std::fputs("dump -\n", in_);
+        std::fflush(in_);
+        std::string text;
+        for (std::optional<std::string> l = line(); l; l = line()) {
+            if (*l == "ok")
+                return nlohmann::json::parse(text, nullptr, false);
+            text += *l + "\n";
+        }
+        return nullptr;
+    }
+
+private:
+    std::optional<std::string> line() {
+        std::string text;
+        char buf[4096];
+        while (std::fgets(buf, sizeof buf, out_)) {
+            text += buf;
+            if (!text.empty() && text.back() == '\n') {
+                text.pop_back();
+                return text;
+            }
+        }
+        return std::nullopt;
+    }
+    FILE* in_;
+    FILE* out_;
+};
+
+// The number labels the board shows (script pixels: the rectangle's centre).
+struct Label {
+    std::string number;
+    double x, y, area;
+};
+std::vector<Label> boardLabels(const nlohmann::json& scene) {
+    std::vector<Label> out;
+    if (!scene.is_object())
+        return out;
+    for (const auto& o : scene["objects"]) {
+        if (o.value("name", "") != "text_Digital" || !o.value("activeInHierarchy", false))
+            continue;
+        const auto& r = o["rect"];
+        for (const auto& c : o["components"])
+            if (c.value("type", "") == "Text")
+                out.push_back({c.value("text", ""), r[0].get<double>() + r[2].get<double>() / 2,
+                               r[1].get<double>() + r[3].get<double>() / 2,
+                               r[2].get<double>() * r[3].get<double>()});
+    }
+    return out;
+}
+
+// Closes the first-run help as soon as it shows, then fills one region: a tap on the largest
+// label of each number in turn, until the board shows one label fewer (a tap on a number
+// that is not the selected colour fills nothing). Waits on what the program shows, not on a
+// number of frames, so a slow start or a loaded machine changes nothing. False, with the
+// reason, when the help never showed or no tap filled anything.
+bool closeHelpAndFillARegion(Script& script, std::string& why) {
+    bool closed = false;
+    for (int frame = 0; frame < 6000 && !closed; ++frame) {
+        const std::optional<std::string> answer =
+            script.run("tap-object GamePanelCanvas/GamePanel/panel_Help/btn_Close");
+        if (!answer) {
+            why = "the program ended before the help showed";
+            return false;
+        }
+        closed = *answer == "ok";
+        if (!closed && !script.run("wait 1")) {
+            why = "the program ended before the help showed";
+            return false;
+        }
+    }
+    if (!closed) {
+        why = "the first-run help never showed";
+        return false;
+    }
+    if (!script.run("wait 1")) {
+        why = "the program ended";
+        return false;
+    }
+    std::vector<Label> labels = boardLabels(script.dump());
+    std::map<std::string, Label> largest;
+    for (const Label& l : labels)
+        if (!largest.count(l.number) || largest[l.number].area < l.area)
+            largest[l.number] = l;
+    for (const auto& [number, label] : largest) {
+        std::ostringstream tap;
+        tap << "tap " << label.x << " " << label.y;
+        if (!script.run(tap.str()) || !script.run("wait 1")) {
+            why = "the program ended";
+            return false;
+        }
+        if (boardLabels(script.dump()).size() < labels.size())
+            return true;
+    }
+    why = "no tap on any of the " + std::to_string(labels.size()) + " labels filled a region";
+    return false;
 }
 
 class QuitSignalTest : public ::testing::TestWithParam<int> {};
@@ -66,26 +183,12 @@ TEST_P(QuitSignalTest, SignalWhileTheScriptWaitsSavesThePicture) {
     FILE* out = fdopen(fromChild[0], "r");
     ASSERT_TRUE(in && out);
 
-    // Close the first-run help, then tap a grid over the board: some taps hit regions of
-    // the selected colour. The script's input then stays open and silent.
-    int commands = 0;
-    auto send = [&](const std::string& line) {
-        std::fputs((line + "\n").c_str(), in);
-        ++commands;
-    };
-    send("wait 60");
-    send("tap-object GamePanelCanvas/GamePanel/panel_Help/btn_Close");
-    send("wait 5");
-    for (int y = 500; y <= 1300; y += 50)
-        for (int x = 100; x <= 1000; x += 50)
-            send("tap " + std::to_string(x) + " " + std::to_string(y));
-    send("wait 5");
-    std::fflush(in);
-    char buf[512];
-    int answers = 0;
-    while (answers < commands && std::fgets(buf, sizeof buf, out))
-        ++answers;
-    ASSERT_EQ(answers, commands) << "the program ended early";
+    // Close the first-run help and fill a region; the script's input then stays open and
+    // silent.
+    Script script(in, out);
+    std::string why;
+    ASSERT_TRUE(closeHelpAndFillARegion(script, why)) << why;
+    ASSERT_TRUE(script.run("wait 5")) << "the program ended early";
 
     kill(pid, GetParam());
     // A program that ignores the signal would keep the test waiting for ever: after a
@@ -198,26 +301,12 @@ TEST(WindowClose, AWindowManagerDestroyingTheWindowSavesThePictureAndEndsCleanly
     FILE* out = fdopen(fromChild[0], "r");
     ASSERT_TRUE(in && out);
 
-    // Fill some regions as in the signal test (the window is half the size), then leave
-    // the script silent while the window manager closes the window.
-    int commands = 0;
-    auto send = [&](const std::string& line) {
-        std::fputs((line + "\n").c_str(), in);
-        ++commands;
-    };
-    send("wait 60");
-    send("tap-object GamePanelCanvas/GamePanel/panel_Help/btn_Close");
-    send("wait 5");
-    for (int y = 250; y <= 650; y += 25)
-        for (int px = 50; px <= 500; px += 25)
-            send("tap " + std::to_string(px) + " " + std::to_string(y));
-    send("wait 5");
-    std::fflush(in);
-    char buf[512];
-    int answers = 0;
-    while (answers < commands && std::fgets(buf, sizeof buf, out))
-        ++answers;
-    ASSERT_EQ(answers, commands) << "the program ended early";
+    // Fill a region as in the signal test, then leave the script silent while the window
+    // manager closes the window.
+    Script script(in, out);
+    std::string why;
+    ASSERT_TRUE(closeHelpAndFillARegion(script, why)) << why;
+    ASSERT_TRUE(script.run("wait 5")) << "the program ended early";
 
     // The game's window by its title: SDL keeps other, unseen windows of the same process.
     const std::string close =
