@@ -6,11 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "platform/png.h"
+#include "support/program_script.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -40,48 +41,6 @@ std::vector<std::string> filesUnder(const stdfs::path& root) {
     return out;
 }
 
-// The program's script input and its answers: each command answers one line, "ok" or the
-// error; a dump writes its JSON first.
-class Script {
-public:
-    Script(FILE* in, FILE* out) : in_(in), out_(out) {}
-
-    // The answer line without its newline; nullopt once the program has ended.
-    std::optional<std::string> run(const std::string& command) {
-        std::fputs((command + "\n").c_str(), in_);
-        std::fflush(in_);
-        return line();
-    }
-    // The scene tree; null once the program has ended.
-    nlohmann::json dump() {
-        std::fputs("dump -\n", in_);
-        std::fflush(in_);
-        std::string text;
-        for (std::optional<std::string> l = line(); l; l = line()) {
-            if (*l == "ok")
-                return nlohmann::json::parse(text, nullptr, false);
-            text += *l + "\n";
-        }
-        return nullptr;
-    }
-
-private:
-    std::optional<std::string> line() {
-        std::string text;
-        char buf[4096];
-        while (std::fgets(buf, sizeof buf, out_)) {
-            text += buf;
-            if (!text.empty() && text.back() == '\n') {
-                text.pop_back();
-                return text;
-            }
-        }
-        return std::nullopt;
-    }
-    FILE* in_;
-    FILE* out_;
-};
-
 // The number labels the board shows (script pixels: the rectangle's centre).
 struct Label {
     std::string number;
@@ -109,7 +68,7 @@ std::vector<Label> boardLabels(const nlohmann::json& scene) {
 // that is not the selected colour fills nothing). Waits on what the program shows, not on a
 // number of frames, so a slow start or a loaded machine changes nothing. False, with the
 // reason, when the help never showed or no tap filled anything.
-bool closeHelpAndFillARegion(Script& script, std::string& why) {
+bool closeHelpAndFillARegion(testsupport::ProgramScript& script, std::string& why) {
     bool closed = false;
     for (int frame = 0; frame < 6000 && !closed; ++frame) {
         const std::optional<std::string> answer =
@@ -160,53 +119,24 @@ TEST_P(QuitSignalTest, SignalWhileTheScriptWaitsSavesThePicture) {
     const char* resources = std::getenv("TINTORA_RESOURCES");
     ASSERT_TRUE(resources);
 
-    int toChild[2], fromChild[2];
-    ASSERT_EQ(pipe(toChild), 0);
-    ASSERT_EQ(pipe(fromChild), 0);
     const std::string dataDir = (dir / "data").string(), errFile = (dir / "err.txt").string();
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(toChild[0], 0);
-        dup2(fromChild[1], 1);
-        if (FILE* err = std::fopen(errFile.c_str(), "w"))
-            dup2(fileno(err), 2);
-        close(toChild[1]);
-        close(fromChild[0]);
-        execl(TINTORA_EXE, TINTORA_EXE, "--headless", "--open", "Album3/flowers_row", "--resources",
-              resources, "--data-dir", dataDir.c_str(), "--script", "-", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    FILE* in = fdopen(toChild[1], "w");
-    FILE* out = fdopen(fromChild[0], "r");
-    ASSERT_TRUE(in && out);
+    testsupport::ProgramScript script(
+        TINTORA_EXE,
+        {"--headless", "--open", "Album3/flowers_row", "--resources", resources, "--data-dir", dataDir}, {},
+        errFile);
+    ASSERT_TRUE(script.started());
 
     // Close the first-run help and fill a region; the script's input then stays open and
     // silent.
-    Script script(in, out);
     std::string why;
     ASSERT_TRUE(closeHelpAndFillARegion(script, why)) << why;
     ASSERT_TRUE(script.run("wait 5")) << "the program ended early";
 
-    kill(pid, GetParam());
+    kill(script.pid(), GetParam());
     // A program that ignores the signal would keep the test waiting for ever: after a
     // generous minute it is killed and the test fails.
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 600 && ended == 0; ++i) {
-        ended = waitpid(pid, &status, WNOHANG);
-        if (ended == 0)
-            usleep(100000);
-    }
-    if (ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    std::fclose(in);
-    std::fclose(out);
-    ASSERT_EQ(ended, pid) << "the program did not end on the signal";
+    const int status = script.waitForEnd();
+    ASSERT_NE(status, -1) << "the program did not end on the signal";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
 
     const std::vector<std::string> saved = filesUnder(dir / "data" / "Historical");
@@ -245,11 +175,22 @@ public:
             _exit(127);
         }
         close(fds[1]);
-        char buf[32] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
+        // The server writes its number and the newline in two writes, and ends itself when
+        // the second one fails: the pipe stays open until the newline is in. (Reading once
+        // and closing killed the server now and then on a loaded machine, under the game.)
+        std::string number;
+        char c = 0;
+        for (;;) {
+            const ssize_t n = read(fds[0], &c, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n != 1 || c == '\n')
+                break;
+            number += c;
+        }
         close(fds[0]);
-        if (n > 0)
-            display_ = ":" + std::string(buf, static_cast<size_t>(n)).substr(0, std::strcspn(buf, "\n"));
+        if (c == '\n' && !number.empty())
+            display_ = ":" + number;
     }
     ~XServer() {
         if (pid_ > 0) {
@@ -276,34 +217,15 @@ TEST(WindowClose, AWindowManagerDestroyingTheWindowSavesThePictureAndEndsCleanly
     const char* resources = std::getenv("TINTORA_RESOURCES");
     ASSERT_TRUE(resources);
 
-    int toChild[2], fromChild[2];
-    ASSERT_EQ(pipe(toChild), 0);
-    ASSERT_EQ(pipe(fromChild), 0);
     const std::string dataDir = (dir / "data").string(), errFile = (dir / "err.txt").string();
-    const pid_t pid = fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        dup2(toChild[0], 0);
-        dup2(fromChild[1], 1);
-        if (FILE* err = std::fopen(errFile.c_str(), "w"))
-            dup2(fileno(err), 2);
-        close(toChild[1]);
-        close(fromChild[0]);
-        setenv("DISPLAY", x.display().c_str(), 1);
-        unsetenv("SDL_VIDEODRIVER");
-        execl(TINTORA_EXE, TINTORA_EXE, "--window", "540x960", "--open", "Album3/flowers_row", "--resources",
-              resources, "--data-dir", dataDir.c_str(), "--script", "-", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    close(toChild[0]);
-    close(fromChild[1]);
-    FILE* in = fdopen(toChild[1], "w");
-    FILE* out = fdopen(fromChild[0], "r");
-    ASSERT_TRUE(in && out);
+    testsupport::ProgramScript script(TINTORA_EXE,
+                                      {"--window", "540x960", "--open", "Album3/flowers_row", "--resources",
+                                       resources, "--data-dir", dataDir},
+                                      {"DISPLAY=" + x.display(), "SDL_VIDEODRIVER="}, errFile);
+    ASSERT_TRUE(script.started());
 
     // Fill a region as in the signal test, then leave the script silent while the window
     // manager closes the window.
-    Script script(in, out);
     std::string why;
     ASSERT_TRUE(closeHelpAndFillARegion(script, why)) << why;
     ASSERT_TRUE(script.run("wait 5")) << "the program ended early";
@@ -312,22 +234,10 @@ TEST(WindowClose, AWindowManagerDestroyingTheWindowSavesThePictureAndEndsCleanly
     const std::string close =
         "DISPLAY=" + x.display() + " xdotool search --sync --name '^Tintora$' windowclose >/dev/null 2>&1";
     EXPECT_EQ(std::system(close.c_str()), 0);
-    int status = 0;
-    pid_t ended = 0;
-    for (int i = 0; i < 600 && ended == 0; ++i) {
-        ended = waitpid(pid, &status, WNOHANG);
-        if (ended == 0)
-            usleep(100000);
-    }
-    if (ended == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    }
-    std::fclose(in);
-    std::fclose(out);
+    const int status = script.waitForEnd();
     std::ifstream errIn(errFile);
     const std::string err((std::istreambuf_iterator<char>(errIn)), std::istreambuf_iterator<char>());
-    ASSERT_EQ(ended, pid) << "the program did not end on the close";
+    ASSERT_NE(status, -1) << "the program did not end on the close\n" << err;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << "\n" << err;
 
     const std::vector<std::string> saved = filesUnder(dir / "data" / "Historical");
