@@ -7,8 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <string>
+#include <vector>
+
+#include "support/program_script.h"
 
 #include <unistd.h>
 
@@ -18,6 +22,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 const char* const switchPath = "Canvas/SelectionPanel/btn_ColorBlind";
+const char* const privacyPath = "Canvas/SelectionPanel/PrivacyPolicy";
 
 class ColourBlindSwitchTest : public ::testing::Test {
 protected:
@@ -28,28 +33,40 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir_); }
 
-    // One run of the program over the test's data folder: the script's lines, then a dump of
-    // the scene, which is returned parsed (null when there is none).
-    json run(const std::string& script, const std::string& args = "") {
-        const fs::path dump = dir_ / "dump.json";
-        fs::remove(dump);
-        std::ofstream(dir_ / "script.txt") << script << "dump " << dump.string() << "\n";
-        const std::string cmd = "env LANG=en_US.UTF-8 LC_ALL= LC_MESSAGES= " + std::string(TINTORA_EXE) +
-                                " --headless --window 540x960 --data-dir " + (dir_ / "data").string() + " " +
-                                args + " --script " + (dir_ / "script.txt").string() + " >/dev/null 2>>" +
-                                (dir_ / "log.txt").string();
-        EXPECT_EQ(std::system(cmd.c_str()), 0) << cmd;
-        std::ifstream in(dump);
-        json d = json::parse(in, nullptr, false);
-        return d.is_discarded() ? json() : d;
+    // One run of the program over the test's data folder, driven by `act` through its script
+    // channel; the scene as it is then (null when there is none), the program ended.
+    json run(const std::function<void(testsupport::ProgramScript&)>& act, const std::string& open = {}) {
+        std::vector<std::string> args{"--headless", "--window", "540x960", "--data-dir",
+                                      (dir_ / "data").string()};
+        if (!open.empty())
+            args.insert(args.end(), {"--open", open});
+        testsupport::ProgramScript program(TINTORA_EXE, args, {"LANG=en_US.UTF-8", "LC_ALL=", "LC_MESSAGES="},
+                                           (dir_ / "log.txt").string());
+        EXPECT_TRUE(program.started());
+        act(program);
+        json d = program.dump();
+        EXPECT_EQ(program.finish(), 0);
+        return d.is_object() ? d : json();
+    }
+    // Waits until the gallery takes taps: the switch shows and nothing covers it.
+    static void galleryReady(testsupport::ProgramScript& program) {
+        EXPECT_TRUE(program.waitFor([](const json& d) {
+            return testsupport::ProgramScript::active(d, switchPath) &&
+                   !testsupport::ProgramScript::active(d, privacyPath);
+        })) << "the gallery never took taps";
+    }
+    // Waits until the colouring screen shows its palette, so that the names under it (or
+    // their absence) are what the player sees.
+    static void paletteShown(testsupport::ProgramScript& program) {
+        EXPECT_TRUE(program.waitFor([](const json& d) {
+            for (const json& o : d["objects"])
+                if (o.value("name", std::string()) == "text_ColorId" && o.value("activeInHierarchy", false))
+                    return true;
+            return false;
+        })) << "the palette never showed";
     }
     static const json* object(const json& dump, const std::string& path) {
-        if (!dump.contains("objects"))
-            return nullptr;
-        for (const json& o : dump["objects"])
-            if (o.value("path", std::string()) == path)
-                return &o;
-        return nullptr;
+        return testsupport::ProgramScript::object(dump, path);
     }
     static json component(const json& o, const std::string& type) {
         for (const json& c : o["components"])
@@ -83,8 +100,13 @@ protected:
 
 TEST_F(ColourBlindSwitchTest, ATapOnTheSwitchStoresItChangesItsLookAndTheNextPictureNamesItsColours) {
     // A first start: the privacy notice is agreed to, which leaves the gallery free to tap.
-    const json before =
-        run("wait 90\ntap-object Canvas/SelectionPanel/PrivacyPolicy/content/btn_yes\nwait 10\n");
+    const json before = run([](testsupport::ProgramScript& program) {
+        ASSERT_TRUE(program.waitFor([](const json& d) {
+            return testsupport::ProgramScript::active(d, privacyPath + std::string("/content/btn_yes"));
+        })) << "no privacy notice on a first start";
+        EXPECT_EQ(program.run(std::string("tap-object ") + privacyPath + "/content/btn_yes"), "ok");
+        galleryReady(program);
+    });
     const json* button = object(before, switchPath);
     ASSERT_TRUE(button) << "no switch in the gallery";
     ASSERT_TRUE(button->value("activeInHierarchy", false));
@@ -92,23 +114,28 @@ TEST_F(ColourBlindSwitchTest, ATapOnTheSwitchStoresItChangesItsLookAndTheNextPic
     ASSERT_TRUE(offTint.is_array());
     EXPECT_EQ(storedSwitch(), "");
     // Off, the colouring screen shows no names.
-    EXPECT_TRUE(shownColourNames(run("wait 90\n", "--open Album3/flowers_row")).empty());
+    EXPECT_TRUE(shownColourNames(run(paletteShown, "Album3/flowers_row")).empty());
 
     // The switch's rectangle is in script pixels (x, y from the top-left, width, height).
     const json rect = (*button)["rect"];
     ASSERT_TRUE(rect.is_array() && rect.size() == 4);
     const float x = rect[0].get<float>() + rect[2].get<float>() / 2;
     const float y = rect[1].get<float>() + rect[3].get<float>() / 2;
-    const std::string tap = "tap " + std::to_string(x) + " " + std::to_string(y) + "\n";
+    const std::string tap = "tap " + std::to_string(x) + " " + std::to_string(y);
 
-    const json on = run("wait 90\n" + tap + "wait 5\n");
+    auto tapSwitch = [&](testsupport::ProgramScript& program) {
+        galleryReady(program);
+        EXPECT_EQ(program.run(tap), "ok");
+        EXPECT_EQ(program.run("wait 5"), "ok");
+    };
+    const json on = run(tapSwitch);
     button = object(on, switchPath);
     ASSERT_TRUE(button);
     EXPECT_NE(component(*button, "Image")["tint"], offTint) << "the switch looks on";
     EXPECT_EQ(storedSwitch(), "1");
 
     // The next start keeps it: the colouring screen names every palette colour.
-    const std::set<std::string> names = shownColourNames(run("wait 90\n", "--open Album3/flowers_row"));
+    const std::set<std::string> names = shownColourNames(run(paletteShown, "Album3/flowers_row"));
     EXPECT_FALSE(names.empty()) << "no colour names under the palette numbers";
     for (const std::string& name : names) {
         EXPECT_FALSE(name.empty());
@@ -119,7 +146,7 @@ TEST_F(ColourBlindSwitchTest, ATapOnTheSwitchStoresItChangesItsLookAndTheNextPic
         << "English names under --lang en-US's locale";
 
     // A second tap turns it off again and the switch looks as before.
-    const json off = run("wait 90\n" + tap + "wait 5\n");
+    const json off = run(tapSwitch);
     button = object(off, switchPath);
     ASSERT_TRUE(button);
     EXPECT_EQ(component(*button, "Image")["tint"], offTint);
