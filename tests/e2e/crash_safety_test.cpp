@@ -109,12 +109,36 @@ int temporariesIn(const std::string& folder) {
     return count;
 }
 
-std::optional<std::vector<uint8_t>> bytesOf(const std::string& path) {
+// The file's bytes; nothing when it does not exist, or when it cannot be read (`why` then
+// says so, so that a file that is there but unreadable is not taken for a lost one).
+std::optional<std::vector<uint8_t>> bytesOf(const std::string& path, std::string* why = nullptr) {
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!plat::fs::fileExists(path) || !plat::fs::readFile(path, bytes, error))
+    if (!plat::fs::fileExists(path)) {
+        if (why)
+            *why = "no file " + path;
         return std::nullopt;
+    }
+    if (!plat::fs::readFile(path, bytes, error)) {
+        if (why)
+            *why = error;
+        return std::nullopt;
+    }
     return bytes;
+}
+
+// What a folder holds, for a failure's message.
+std::string listing(const std::string& folder) {
+    std::string out;
+    std::error_code ec;
+    for (const auto& entry : stdfs::directory_iterator(folder, ec))
+        out += " " + entry.path().filename().string();
+    return ec ? " (" + ec.message() + ")" : out;
+}
+
+std::string describe(const Saves& s) {
+    return "last ended save " + (s.ended ? std::to_string(*s.ended) : std::string("none")) + ", cut off " +
+           (s.begun ? std::to_string(*s.begun) : std::string("none"));
 }
 
 class CrashSafety : public ::testing::Test {
@@ -154,7 +178,9 @@ protected:
             const std::string name = crashtest::pictureName(p);
             SCOPED_TRACE(name);
             Saves& record = saves["record " + std::to_string(p)];
-            if (std::optional<std::vector<uint8_t>> bytes = bytesOf(HistoricalManager::JsonFilePath(name))) {
+            std::string why;
+            if (std::optional<std::vector<uint8_t>> bytes =
+                    bytesOf(HistoricalManager::JsonFilePath(name), &why)) {
                 Tintora1::HistoricalObject parsed;
                 std::string error;
                 ASSERT_TRUE(Tintora1::HistoricalObject::FromJson(std::string(bytes->begin(), bytes->end()),
@@ -165,12 +191,14 @@ protected:
                 record = {generation, std::nullopt};
                 started.insert(name);
             } else {
-                EXPECT_FALSE(record.ended) << "a record that was saved is gone";
+                EXPECT_FALSE(record.ended) << "a record that was saved is gone: " << why << "; "
+                                           << describe(record) << "; the folder holds" << listing(json);
                 record = {};
             }
 
             Saves& board = saves["board " + std::to_string(p)];
-            if (std::optional<std::vector<uint8_t>> png = bytesOf(HistoricalManager::PictureFilePath(name))) {
+            if (std::optional<std::vector<uint8_t>> png =
+                    bytesOf(HistoricalManager::PictureFilePath(name), &why)) {
                 plat::Image decoded;
                 std::string error;
                 ASSERT_TRUE(plat::decodePng(*png, decoded, error)) << error;
@@ -183,7 +211,8 @@ protected:
                 EXPECT_TRUE(found) << "the board is neither the last saved one nor the one cut off";
                 board = {found, std::nullopt};
             } else {
-                EXPECT_FALSE(board.ended) << "a board that was saved is gone";
+                EXPECT_FALSE(board.ended) << "a board that was saved is gone: " << why << "; "
+                                          << describe(board) << "; the folder holds" << listing(picture);
                 board = {};
             }
         }
