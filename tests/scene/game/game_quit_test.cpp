@@ -69,29 +69,25 @@ std::vector<Label> boardLabels(const nlohmann::json& scene) {
 // number of frames, so a slow start or a loaded machine changes nothing. False, with the
 // reason, when the help never showed or no tap filled anything.
 bool closeHelpAndFillARegion(testsupport::ProgramScript& script, std::string& why) {
-    bool closed = false;
-    for (int frame = 0; frame < 6000 && !closed; ++frame) {
-        const std::optional<std::string> answer =
-            script.run("tap-object GamePanelCanvas/GamePanel/panel_Help/btn_Close");
-        if (!answer) {
-            why = "the program ended before the help showed";
-            return false;
-        }
-        closed = *answer == "ok";
-        if (!closed && !script.run("wait 1")) {
-            why = "the program ended before the help showed";
-            return false;
-        }
-    }
-    if (!closed) {
+    using testsupport::ProgramScript;
+    const std::string help = "GamePanelCanvas/GamePanel/panel_Help";
+    if (!script.waitFor(
+            [&](const nlohmann::json& d) { return ProgramScript::active(d, help + "/btn_Close"); })) {
         why = "the first-run help never showed";
         return false;
     }
-    if (!script.run("wait 1")) {
-        why = "the program ended";
+    if (script.run("tap-object " + help + "/btn_Close") != "ok") {
+        why = "the help's close button took no tap";
         return false;
     }
-    std::vector<Label> labels = boardLabels(script.dump());
+    std::vector<Label> labels;
+    if (!script.waitFor([&](const nlohmann::json& d) {
+            labels = boardLabels(d);
+            return !ProgramScript::active(d, help) && !labels.empty();
+        })) {
+        why = "the board never showed its numbers";
+        return false;
+    }
     std::map<std::string, Label> largest;
     for (const Label& l : labels)
         if (!largest.count(l.number) || largest[l.number].area < l.area)
