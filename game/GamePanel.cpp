@@ -104,6 +104,8 @@ void GamePanel::awake() {
         rawImg_Prompt->setColor(c);
     }
 
+    if (const plat::UiImage* image = board ? board->getComponent<plat::UiImage>() : nullptr)
+        boardImageColor_ = image->color();
     InitColoringBoard();
 
     EventCenter::AddListener(
@@ -268,8 +270,15 @@ void GamePanel::RecyclingResources() {
     }
     if (coloringTexture_) {
         coloringTexture_->fill({0, 0, 0, 0});
+        coloringTexture_->setOpaque(false);
         coloringTexture_->apply();
     }
+    highlightInTexture_ = false;
+    linesInTexture_ = false;
+    meshLineArt_ = false;
+    lineArt_.reset();
+    boardUnder_.reset();
+    ShowBoardImage(true);
     if (promptTexture_) {
         promptTexture_->fill({0, 0, 0, 0});
         promptTexture_->apply();

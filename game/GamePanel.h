@@ -286,6 +286,26 @@ private:
     void PaintColoringTexture(std::span<const PixelSpan> spans, plat::PixelRect touched);
     // Whether the colouring texture holds the highlight under the colours (see UploadColoring).
     bool highlightInTexture_ = false;
+    // The board's own plain colour, composed under the colours so that the colouring texture
+    // is opaque and its quad drawn without blending over a board image that is not drawn at
+    // all; none when the board image is not one plain opaque colour.
+    std::optional<plat::Color32> boardUnder_;
+    // The line drawing as the board shows it (see FoldLineArt), composed into the colouring
+    // texture instead of drawn as a full-board layer of its own; null when there is none.
+    std::shared_ptr<plat::Texture> lineArt_;
+    // Whether the line art is an SVG mesh too. The mesh is drawn only zoomed in past the
+    // line drawing's own resolution: up to a texel per screen pixel the composed line
+    // drawing is as sharp, and a board of 20,000 line-art triangles costs more than the rest
+    // of the frame.
+    bool meshLineArt_ = false;
+    // Whether the colouring texture holds the line drawing now.
+    bool linesInTexture_ = false;
+    // Whether it should: there is a line drawing, and no mesh or no zoom past its resolution.
+    bool LinesInTextureWanted() const;
+    // The board image's colour as the template gives it (hidden while the texture is opaque).
+    plat::ColorF boardImageColor_{1, 1, 1, 1};
+    // Shows the board image (true) or leaves its drawing out (false; it still takes taps).
+    void ShowBoardImage(bool shown);
     // Whether the highlight layer is switched on (its image stays active; the colouring
     // texture draws what it shows).
     bool HighlightShown() const;

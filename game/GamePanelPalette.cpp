@@ -255,41 +255,121 @@ bool GamePanel::HighlightShown() const {
            pixels_Prompt.size() == pixels_Coloring.size();
 }
 
+namespace {
+
+// Memory order of a pixel's bytes held as a word: alpha in the top byte on little-endian
+// machines, in the bottom byte otherwise.
+constexpr bool littleEndian = std::endian::native == std::endian::little;
+constexpr uint32_t alphaMask = littleEndian ? 0xFF000000u : 0xFFu;
+
+uint32_t loadPixel(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// `over` drawn on an opaque `under` (RGBA bytes), as the GPU's blending would draw it.
+uint32_t blendOnOpaque(uint32_t over, uint32_t under) {
+    uint8_t s[4], d[4];
+    std::memcpy(s, &over, 4);
+    std::memcpy(d, &under, 4);
+    const unsigned a = s[3];
+    for (int k = 0; k < 3; ++k)
+        d[k] = static_cast<uint8_t>((s[k] * a + d[k] * (255u - a) + 127u) / 255u);
+    d[3] = 255;
+    uint32_t out;
+    std::memcpy(&out, d, 4);
+    return out;
+}
+
+// The line drawing's pixel over an opaque board pixel.
+uint32_t withLine(uint32_t pixel, uint32_t line) {
+    const uint32_t a = line & alphaMask;
+    if (a == 0)
+        return pixel;
+    return a == alphaMask ? line : blendOnOpaque(line, pixel);
+}
+
+} // namespace
+
+void GamePanel::ShowBoardImage(bool shown) {
+    plat::GameObject* board = coloringBoard.get();
+    plat::UiImage* image = board ? board->getComponent<plat::UiImage>() : nullptr;
+    if (!image)
+        return;
+    // Alpha 0 leaves the drawing out; taps still reach the board through the image.
+    plat::ColorF c = boardImageColor_;
+    if (!shown)
+        c.a = 0;
+    image->setColor(c);
+}
+
+bool GamePanel::LinesInTextureWanted() const {
+    if (!lineArt_)
+        return false;
+    if (!meshLineArt_)
+        return true;
+    // Sharp enough while a texel of the line drawing covers at most one screen pixel (world
+    // units are screen pixels); the slack absorbs rounding of the scale.
+    const plat::GameObject* board = coloringBoard.get();
+    return board && board->transform().worldBounds().width <= static_cast<float>(BoardSize) * 1.001f;
+}
+
 void GamePanel::UploadColoring(std::optional<plat::PixelRect> changed) {
     if (!coloringTexture_ || pixels_Coloring.size() != coloringTexture_->data().size())
         return;
-    // The texture shows the colouring buffer over the highlight buffer, one layer instead of
-    // two blended over the board each frame. pixels_Coloring itself never holds the
-    // highlight: saves and replays read the colours alone.
+    // The texture shows the colouring buffer over the highlight buffer over the board's
+    // colour, with the line drawing on top: one opaque layer instead of up to four blended
+    // over the board each frame. pixels_Coloring itself never holds the highlight or the
+    // lines: saves and replays read the colours alone.
     const bool highlight = HighlightShown();
-    if (highlight != highlightInTexture_)
+    const bool lines = LinesInTextureWanted();
+    if (highlight != highlightInTexture_ || lines != linesInTexture_)
         changed.reset(); // the whole board changes
     const plat::PixelRect r = changed ? *changed : plat::PixelRect{0, 0, BoardSize, BoardSize};
     if (r.empty())
         return;
     std::span<uint8_t> dst = coloringTexture_->data();
+    const uint8_t* lineArt =
+        lines && lineArt_->data().size() == dst.size() ? lineArt_->data().data() : nullptr;
+    uint32_t under = 0;
+    if (boardUnder_)
+        std::memcpy(&under, &*boardUnder_, 4);
     const size_t rowBytes = static_cast<size_t>(BoardSize) * 4;
     for (int y = r.y; y < r.y + r.height; ++y) {
         const size_t offset = static_cast<size_t>(y) * rowBytes + static_cast<size_t>(r.x) * 4;
         const size_t bytes = static_cast<size_t>(r.width) * 4;
         const uint8_t* colour = pixels_Coloring.data() + offset;
         uint8_t* to = dst.data() + offset;
-        std::memcpy(to, colour, bytes);
-        if (!highlight)
+        if (!highlight && !boardUnder_) {
+            std::memcpy(to, colour, bytes);
             continue;
+        }
         const uint8_t* grey = pixels_Prompt.data() + offset;
-        // Whole pixels as words (alpha in the top byte on little-endian machines, in the
-        // bottom byte otherwise), a select the compiler can vectorise.
-        constexpr uint32_t alphaMask = std::endian::native == std::endian::little ? 0xFF000000u : 0xFFu;
+        const uint8_t* line = lineArt ? lineArt + offset : nullptr;
         for (size_t i = 0; i < bytes; i += 4) {
-            uint32_t c, g;
-            std::memcpy(&c, colour + i, 4);
-            std::memcpy(&g, grey + i, 4);
-            const uint32_t out = (c & alphaMask) ? c : g;
+            uint32_t out = loadPixel(colour + i);
+            if (!(out & alphaMask) && highlight)
+                out = loadPixel(grey + i);
+            if (boardUnder_) {
+                const uint32_t a = out & alphaMask;
+                out = a == alphaMask ? out : a == 0 ? under : blendOnOpaque(out, under);
+                if (line)
+                    out = withLine(out, loadPixel(line + i));
+            }
             std::memcpy(to + i, &out, 4);
         }
     }
     highlightInTexture_ = highlight;
+    if (!changed) {
+        linesInTexture_ = lineArt != nullptr;
+        coloringTexture_->setOpaque(boardUnder_.has_value());
+        ShowBoardImage(!boardUnder_);
+        // Zoomed in past the line drawing's resolution, the mesh draws the lines instead.
+        for (auto& holder : list_meshFilter)
+            if (holder && meshLineArt_)
+                holder->gameObject().setActive(!linesInTexture_);
+    }
     if (changed)
         coloringTexture_->apply(r);
     else
@@ -297,21 +377,43 @@ void GamePanel::UploadColoring(std::optional<plat::PixelRect> changed) {
 }
 
 void GamePanel::PaintColoringTexture(std::span<const PixelSpan> spans, plat::PixelRect touched) {
-    // Painted pixels are coloured, so the composed texture shows the same colour there: the
-    // spans go straight onto it too, instead of composing their whole rectangle again.
+    // Painted pixels are coloured, so the composed texture shows the same colour there (with
+    // the line drawing over it): the spans go straight onto it too, instead of composing
+    // their whole rectangle again.
     if (!coloringTexture_ || pixels_Coloring.size() != coloringTexture_->data().size() ||
-        HighlightShown() != highlightInTexture_) {
+        HighlightShown() != highlightInTexture_ || LinesInTextureWanted() != linesInTexture_ ||
+        (boardUnder_ && selectedColor.a != 255)) {
         UploadColoring(touched);
         return;
     }
-    PaintSpans(spans, coloringTexture_->data(), BoardSize, BoardSize, selectedColor);
+    if (!linesInTexture_) {
+        PaintSpans(spans, coloringTexture_->data(), BoardSize, BoardSize, selectedColor);
+    } else {
+        std::span<uint8_t> dst = coloringTexture_->data();
+        const uint8_t* line = lineArt_->data().data();
+        uint32_t colour;
+        std::memcpy(&colour, &selectedColor, 4);
+        for (const PixelSpan& s : spans) {
+            if (s.y < 0 || s.y >= BoardSize)
+                continue;
+            const int x0 = std::max(s.x0, 0), x1 = std::min(s.x1, BoardSize);
+            const size_t row = static_cast<size_t>(s.y) * static_cast<size_t>(BoardSize);
+            for (int x = x0; x < x1; ++x) {
+                const size_t at = (row + static_cast<size_t>(x)) * 4;
+                const uint32_t out = withLine(colour, loadPixel(line + at));
+                std::memcpy(dst.data() + at, &out, 4);
+            }
+        }
+    }
     coloringTexture_->apply(touched);
 }
 
 void GamePanel::lateUpdate() {
-    // Whoever hides or shows the highlight image (a save hides it before its capture), the
-    // colouring texture follows before the frame is drawn.
-    if (!IsPureVector() && coloringTexture_ && HighlightShown() != highlightInTexture_)
+    // Whoever hides or shows the highlight image (a save hides it before its capture), and
+    // whenever the zoom crosses the line drawing's resolution, the colouring texture follows
+    // before the frame is drawn.
+    if (!IsPureVector() && coloringTexture_ &&
+        (HighlightShown() != highlightInTexture_ || LinesInTextureWanted() != linesInTexture_))
         UploadColoring();
 }
 

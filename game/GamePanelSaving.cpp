@@ -179,6 +179,28 @@ std::optional<plat::Image> GamePanel::CaptureCleanBoard(bool* halfSize) {
     const plat::Vec2f position = t.anchoredPosition();
     t.setLocalScale({1, 1});
     t.setAnchoredPosition({0, 0});
+    // The screen composes a raster board's layers into one texture; the capture draws them
+    // one by one from the colours alone: the board image under them, the line art over them.
+    std::vector<plat::GameObject*> layersShown;
+    plat::UiImage* boardImage = board->getComponent<plat::UiImage>();
+    const plat::ColorF boardImageShown = boardImage ? boardImage->color() : plat::ColorF{};
+    if (!IsPureVector())
+        ShowBoardImage(true);
+    if (!IsPureVector() && linesInTexture_) {
+        auto showForCapture = [&layersShown](plat::GameObject* o) {
+            if (o && !o->activeSelf()) {
+                o->setActive(true);
+                layersShown.push_back(o);
+            }
+        };
+        if (meshLineArt_) {
+            for (auto& holder : list_meshFilter)
+                if (holder)
+                    showForCapture(&holder->gameObject());
+        } else if (rawImg_LineDraft) {
+            showForCapture(&rawImg_LineDraft->gameObject());
+        }
+    }
     // A raster board of textures is drawn at the saved size, a quarter of the pixels to draw
     // and read back, instead of at full size for the worker to halve.
     const bool half = HalfSizeCaptureEnabled && !IsPureVector() && drawnByBilinearTexturesOnly(*board);
@@ -260,6 +282,10 @@ std::optional<plat::Image> GamePanel::CaptureCleanBoard(bool* halfSize) {
 
     if (shownColouring)
         rawImg_Coloring->setTexture(shownColouring);
+    for (plat::GameObject* o : layersShown)
+        o->setActive(false);
+    if (boardImage)
+        boardImage->setColor(boardImageShown);
     t.setLocalScale(scale);
     t.setAnchoredPosition(position);
     for (auto& [part, color] : changed)

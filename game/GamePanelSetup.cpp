@@ -175,25 +175,43 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
         if (auto* c = ref.get())
             c->gameObject().setActive(on);
     };
+    // A raster board composes its layers into the colouring texture where it can: the
+    // board's plain colour under the colours (an opaque texture, drawn without blending) and
+    // the line drawing over them (one full-board blend less per frame).
+    boardUnder_.reset();
+    lineArt_.reset();
+    linesInTexture_ = false;
+    meshLineArt_ = !info.IsPureVector && info.SVGStr && !info.SVGStr->empty();
+    std::shared_ptr<plat::Texture> lineDraft;
+    std::shared_ptr<plat::Texture> folded;
+    if (!info.IsPureVector) {
+        const plat::GameObject* board = coloringBoard.get();
+        const plat::UiImage* image = board ? board->getComponent<plat::UiImage>() : nullptr;
+        if (image && image->enabled() && !image->sprite() && boardImageColor_.a >= 0.999f)
+            boardUnder_ = plat::toColor32(boardImageColor_);
+        lineDraft = gc ? gc->GetSelectedLineDarft() : nullptr;
+        // Both line-art images show the same drawing, the second over the first at its own
+        // alpha: folded into one, it is drawn (or composed) once.
+        folded = lineDraft && rawImg_LineDraft && rawImg_LineDraft1 ? FoldLineArt(*lineDraft) : nullptr;
+        if (folded && boardUnder_ && folded->width() == BoardSize && folded->height() == BoardSize)
+            lineArt_ = folded;
+    }
     if (!info.SVGStr || info.SVGStr->empty()) {
         if (info.IsPureVector) {
             AbandonSetUp("the pure-vector picture has no SVG drawing");
             return false;
         }
-        const std::shared_ptr<plat::Texture> lineDraft = gc ? gc->GetSelectedLineDarft() : nullptr;
         if (!lineDraft)
             plat::logWarning("GamePanel: picture " + info.Name + " has no line drawing");
-        // Both line-art images show the same drawing, the second over the first at its own
-        // alpha. One image drawing both at once costs a full-board blend less per frame.
-        std::shared_ptr<plat::Texture> folded =
-            lineDraft && rawImg_LineDraft && rawImg_LineDraft1 ? FoldLineArt(*lineDraft) : nullptr;
         // An image without a texture would draw a blank sheet over the colouring layer.
-        show(rawImg_LineDraft, lineDraft != nullptr);
+        show(rawImg_LineDraft, lineDraft != nullptr && !lineArt_);
         show(rawImg_LineDraft1, lineDraft != nullptr && !folded);
         show(rawImg_Coloring, true);
         show(rawImg_Prompt, true);
         for (auto& holder : list_meshFilter)
             show(holder, false);
+        // A composed line drawing keeps its image for the save's capture, which draws the
+        // layers one by one.
         if (rawImg_LineDraft)
             rawImg_LineDraft->setTexture(folded ? folded : lineDraft);
         if (rawImg_LineDraft1)
@@ -203,6 +221,8 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
 
     show(rawImg_LineDraft, false);
     show(rawImg_LineDraft1, false);
+    if (rawImg_LineDraft)
+        rawImg_LineDraft->setTexture(lineArt_);
     show(rawImg_Coloring, !info.IsPureVector);
     show(rawImg_Prompt, !info.IsPureVector);
     for (auto& holder : list_meshFilter)
