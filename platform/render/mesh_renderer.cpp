@@ -2,6 +2,8 @@
 
 #include "platform/log.h"
 
+#include <algorithm>
+
 namespace plat {
 
 void MeshRenderer::draw(UiDrawContext& ctx) {
@@ -33,7 +35,27 @@ void MeshRenderer::draw(UiDrawContext& ctx) {
                   static_cast<uint8_t>(vc.b * own.b / 255), static_cast<uint8_t>(vc.a * own.a / 255)};
         vertices_[i] = {m.apply(mesh.positions[i]), c, texture ? mesh.uvs[i] : Vec2f{}};
     }
-    indices_.assign(mesh.indices.begin(), mesh.indices.end() - mesh.indices.size() % 3);
+    const size_t whole = mesh.indices.size() - mesh.indices.size() % 3;
+    if (!ctx.renderer.hasClip()) {
+        indices_.assign(mesh.indices.begin(), mesh.indices.begin() + static_cast<std::ptrdiff_t>(whole));
+    } else {
+        // Triangles wholly outside the clip (a zoomed board's mask) are left out: a software
+        // rasteriser sets up every triangle handed to it, seen or not.
+        const Rectf clip = ctx.renderer.currentClip();
+        indices_.clear();
+        for (size_t i = 0; i < whole; i += 3) {
+            const Vec2f a = vertices_[mesh.indices[i]].position, b = vertices_[mesh.indices[i + 1]].position,
+                        c = vertices_[mesh.indices[i + 2]].position;
+            if (std::max({a.x, b.x, c.x}) < clip.x || std::min({a.x, b.x, c.x}) > clip.xMax() ||
+                std::max({a.y, b.y, c.y}) < clip.y || std::min({a.y, b.y, c.y}) > clip.yMax())
+                continue;
+            indices_.insert(indices_.end(),
+                            {static_cast<int>(mesh.indices[i]), static_cast<int>(mesh.indices[i + 1]),
+                             static_cast<int>(mesh.indices[i + 2])});
+        }
+        if (indices_.empty())
+            return;
+    }
     ctx.renderer.drawTriangles(vertices_, indices_, texture);
 }
 
