@@ -205,7 +205,9 @@ public:
     // Samples per pixel the target really has (0 or 1 = no multisampling).
     int samples() const { return samples_; }
 
-    // Starts a frame: clears the whole target to a colour and resets clipping.
+    // Starts a frame: clears the whole target to a colour and resets clipping. A first draw
+    // of the frame that covers the whole target in one opaque colour (a screen's plain
+    // background) clears it again in that colour instead of shading every pixel.
     void beginFrame(Color32 clear = {0, 0, 0, 255});
     // Draws triangles (positions in screen pixels from the bottom-left); three indices per
     // triangle; texture may be null for plain vertex colours. Alpha-blended.
@@ -306,6 +308,12 @@ private:
     // texture) and binds that one; rebind() undoes it.
     void resolve(const SDL_Rect* part = nullptr);
     void rebind();
+
+    // Whether nothing was drawn on the screen since beginFrame's clear: a first draw that
+    // covers the whole target with one opaque colour is a clear instead.
+    bool onlyCleared_ = false;
+    bool clearsWholeTarget(std::span<const Vertex> vertices, std::span<const int> indices,
+                           const Texture* texture) const;
 
     void applyClip();
     void boundFramesInFlight();

@@ -4,6 +4,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -502,6 +503,60 @@ void Renderer::beginFrame(Color32 clear) {
     SDL_RenderClear(renderer_);
     applyViewport(false);
     triangles_ = 0;
+    onlyCleared_ = true;
+}
+
+bool Renderer::clearsWholeTarget(std::span<const Vertex> vertices, std::span<const int> indices,
+                                 const Texture* texture) const {
+    // SDL's clear ignores the viewport: only where the drawing area is the whole output.
+    if (texture || vertices.size() != 4 || indices.size() != 6 || fitPortrait_ ||
+        SDL_GetRenderTarget(renderer_))
+        return false;
+    const PixelRect a = area();
+    if (a.x != 0 || a.y != 0 || a.width != outputWidth() || a.height != outputHeight())
+        return false;
+    const Color32 c = vertices[0].color;
+    float x0 = vertices[0].position.x, x1 = x0, y0 = vertices[0].position.y, y1 = y0;
+    for (const Vertex& v : vertices) {
+        if (v.color != c)
+            return false;
+        x0 = std::min(x0, v.position.x), x1 = std::max(x1, v.position.x);
+        y0 = std::min(y0, v.position.y), y1 = std::max(y1, v.position.y);
+    }
+    // The clear ignores the clip as well: it must not narrow the draw.
+    const float w = static_cast<float>(width()), h = static_cast<float>(height());
+    const Rectf clip = currentClip();
+    if (c.a != 255 || x0 > 0 || y0 > 0 || x1 < w || y1 < h || clip.x > 0 || clip.y > 0 || clip.xMax() < w ||
+        clip.yMax() < h)
+        return false;
+    // An axis-aligned rectangle: each vertex at a corner, the corners all used, and the two
+    // triangles each leaving out one of two opposite corners (so they meet on a diagonal).
+    int cornerOf[4];
+    unsigned used = 0;
+    for (int i = 0; i < 4; ++i) {
+        const Vec2f p = vertices[static_cast<size_t>(i)].position;
+        const bool right = p.x == x1, top = p.y == y1;
+        if ((!right && p.x != x0) || (!top && p.y != y0))
+            return false;
+        cornerOf[i] = (right ? 1 : 0) | (top ? 2 : 0);
+        used |= 1u << cornerOf[i];
+    }
+    if (used != 0xFu)
+        return false;
+    int leftOut[2];
+    for (int t = 0; t < 2; ++t) {
+        unsigned in = 0;
+        for (int k = 0; k < 3; ++k) {
+            const int index = indices[static_cast<size_t>(t * 3 + k)];
+            if (index < 0 || index > 3)
+                return false;
+            in |= 1u << cornerOf[index];
+        }
+        if (std::popcount(in) != 3)
+            return false;
+        leftOut[t] = std::countr_zero(~in & 0xFu);
+    }
+    return (leftOut[0] ^ leftOut[1]) == 3;
 }
 
 void Renderer::drawTriangles(std::span<const Vertex> vertices, std::span<const int> indices,
@@ -519,6 +574,16 @@ void Renderer::drawTriangles(std::span<const Vertex> vertices, std::span<const i
             mix(&clips_.back(), sizeof(Rectf));
         return;
     }
+    if (onlyCleared_ && clearsWholeTarget(vertices, indices, texture)) {
+        // A clear costs a software rasteriser next to nothing; shading the same pixels costs
+        // a good part of a frame.
+        const Color32 c = vertices[0].color;
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderClear(renderer_);
+        triangles_ += 2;
+        return;
+    }
+    onlyCleared_ = false;
     SDL_Texture* tex = texture ? texture->gpuTexture(*this) : nullptr;
     if (texture && !tex)
         return;
