@@ -2,6 +2,8 @@
 // that stays sharp at the largest zoom, and numbers drawn only where they can be read.
 #include "game_fixture.h"
 
+#include "progress/HistoricalManager.h"
+
 #include <cmath>
 #include <set>
 
@@ -155,6 +157,68 @@ TEST_F(SharpBoardTest, RasterLineArtAtZoomFifteenGoesFromLineToRegionWithinTwoPi
         panel->GoBack();
         ASSERT_TRUE(stepUntilLeft(panel)) << c.what << ": the screen is still on top";
     }
+}
+
+TEST_F(SharpBoardTest, RasterLineArtIsComposedIntoTheBoardUntilZoomedPastTheLineDrawing) {
+    BarPicture bar(true);
+    GamePanel* panel = open(bar.pic.info, nullptr, BarPicture::lineDrawing());
+    ASSERT_TRUE(panel && panel->IsBoardReady());
+    ASSERT_EQ(panel->selectedColorId, 1);
+    plat::GameObject& mesh = panel->meshFilter_LineDraft->gameObject();
+    const plat::Texture& board = *panel->ColoringTexture();
+    // Board pixels: on the bar, on the white region beside it, on the highlighted region.
+    const int barX = 725, barY = 512, whiteX = 900, greyX = 256;
+    auto screenAt = [&](int x, int y) { return app().pixel(screenOf(*panel, x, y)); };
+    // At zoom 1 a texel of the line drawing is at most a screen pixel: one opaque layer.
+    auto expectComposed = [&](const char* when) {
+        EXPECT_FALSE(mesh.activeSelf()) << when;
+        EXPECT_TRUE(board.opaque()) << when;
+        EXPECT_TRUE(near(board.getPixel(barX, barY), black)) << when << ": the line is in the board";
+        EXPECT_TRUE(near(screenAt(barX, barY), black, 10)) << when;
+        EXPECT_TRUE(near(screenAt(whiteX, barY), white, 10)) << when;
+        EXPECT_TRUE(near(screenAt(greyX, barY), GamePanel::PromptColor, 10)) << when;
+    };
+    app().step();
+    expectComposed("zoom 1");
+    const float texel = panel->coloringBoard->transform().worldBounds().width / 1024;
+    ASSERT_LE(texel, 1.001f);
+
+    // Past the line drawing's resolution the mesh draws the line, sharp; the board has none.
+    panel->ZoomAbout(screenOf(*panel, barX, barY), 1.5f / texel);
+    app().step();
+    EXPECT_TRUE(mesh.activeSelf());
+    EXPECT_TRUE(board.opaque());
+    EXPECT_TRUE(near(board.getPixel(barX, barY), white)) << describe(board.getPixel(barX, barY));
+    EXPECT_TRUE(near(screenAt(barX, barY), black, 10)) << "the mesh's line";
+    EXPECT_TRUE(near(screenAt(whiteX, barY), white, 10));
+
+    panel->ResetZoom();
+    app().step();
+    expectComposed("back at zoom 1");
+
+    // A fill keeps the line over its colour; the save's image has the line too.
+    plat::GameObject* second = panel->dict_colorBtn.at(2).btnColorObj.get();
+    panel->SelectColor(2, red, second);
+    tapBoard(*panel, whiteX, barY);
+    ASSERT_TRUE(bar.pic.info->PartsList[1].isColored);
+    app().step();
+    EXPECT_TRUE(near(board.getPixel(barX, barY), black));
+    EXPECT_TRUE(near(board.getPixel(whiteX, barY), red));
+    EXPECT_TRUE(near(screenAt(barX, barY), black, 10));
+    EXPECT_TRUE(near(screenAt(whiteX, barY), red, 10));
+    panel->MarkUnsaved();
+    panel->SaveNow();
+    ASSERT_TRUE(stepFor([&] { return !panel->HasUnsavedProgress() && panel->LastSaveTicket() == 0; }));
+    const std::shared_ptr<plat::Texture> saved =
+        plat::Texture::loadPngFile(Tintora1::HistoricalManager::PictureFilePath(bar.pic.info->Name));
+    ASSERT_TRUE(saved);
+    const float k = static_cast<float>(saved->width()) / 1024;
+    const auto savedAt = [&](int x, int y) { return saved->getPixel(int(x * k), int(y * k)); };
+    EXPECT_TRUE(near(savedAt(barX, barY), black, 10)) << describe(savedAt(barX, barY));
+    EXPECT_TRUE(near(savedAt(whiteX, barY), red, 10)) << describe(savedAt(whiteX, barY));
+    EXPECT_TRUE(near(savedAt(greyX, barY), white, 10)) << "no highlight in the save";
+    EXPECT_FALSE(mesh.activeSelf()) << "the capture puts the layers back";
+    EXPECT_TRUE(board.opaque());
 }
 
 TEST_F(SharpBoardTest, NumbersShowOnlyFromTwelvePixelsAndHighlightedOnesAreWhite) {

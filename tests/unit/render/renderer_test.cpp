@@ -100,6 +100,60 @@ TEST_F(RendererDraw, AlphaBlendsOverWhatIsThere) {
     EXPECT_TRUE(near(r().readPixel(25, 25), {127, 127, 127, 255}, 3));
 }
 
+TEST_F(RendererDraw, AWholeScreenFirstDrawShowsTheSameWhateverItCovers) {
+    // A first draw that covers everything in one opaque colour may be turned into a clear;
+    // those that cover less, show through or are clipped must still draw exactly their part.
+    const float s = static_cast<float>(kSize);
+    const Vertex corners[4] = {
+        {{0, 0}, kRed, {}}, {{s, 0}, kRed, {}}, {{s, s}, kRed, {}}, {{0, s}, kRed, {}}};
+    Vertex translucent[4], mixed[4], past[4];
+    for (int i = 0; i < 4; ++i) {
+        translucent[i] = mixed[i] = corners[i];
+        translucent[i].color = {255, 0, 0, 128};
+        past[i] = corners[i];
+        past[i].position = {corners[i].position.x * 2 - s / 2, corners[i].position.y * 2 - s / 2};
+    }
+    mixed[2].color = kBlue;
+    const int split[6] = {0, 1, 2, 0, 2, 3};
+    const int otherDiagonal[6] = {1, 2, 3, 3, 0, 1};
+    const int sameHalfTwice[6] = {0, 1, 2, 2, 1, 0}; // the bottom-right half only
+    const struct {
+        const char* what;
+        const Vertex* vertices;
+        const int* indices;
+        bool clipped;
+        Color32 bottomRight, topLeft;
+    } cases[] = {
+        {"two halves", corners, split, false, kRed, kRed},
+        {"split along the other diagonal", corners, otherDiagonal, false, kRed, kRed},
+        {"larger than the screen", past, split, false, kRed, kRed},
+        {"one half drawn twice", corners, sameHalfTwice, false, kRed, kBlack},
+        {"translucent", translucent, split, false, {128, 0, 0, 255}, {128, 0, 0, 255}},
+        {"clipped to the bottom half", corners, split, true, kRed, kBlack},
+    };
+    for (const auto& c : cases) {
+        r().beginFrame({0, 0, 0, 255});
+        if (c.clipped)
+            r().pushClip({0, 0, s, s / 2});
+        r().drawTriangles({c.vertices, 4}, {c.indices, 6}, nullptr);
+        if (c.clipped)
+            r().popClip();
+        EXPECT_TRUE(near(r().readPixel(kSize - 10, 10), c.bottomRight)) << c.what;
+        EXPECT_TRUE(near(r().readPixel(10, kSize - 10), c.topLeft)) << c.what;
+        // Drawing goes on as usual after it, clip and blending included.
+        r().pushClip({0, 0, 50, 50});
+        r().drawQuad(Affine2::identity(), {0, 0, 100, 100}, {0, 0, 255, 255}, nullptr);
+        r().popClip();
+        EXPECT_TRUE(near(r().readPixel(25, 25), kBlue)) << c.what;
+        EXPECT_TRUE(near(r().readPixel(75, 75), c.bottomRight)) << c.what << ": outside the later clip";
+        EXPECT_EQ(r().trianglesThisFrame(), 4) << c.what;
+    }
+    // A quad with one vertex of another colour is shaded as it is.
+    r().beginFrame({0, 0, 0, 255});
+    r().drawTriangles(mixed, split, nullptr);
+    EXPECT_FALSE(near(r().readPixel(kSize - 2, kSize - 2), kRed, 40)) << "the blue corner shows";
+}
+
 TEST_F(RendererDraw, NestedClipsIntersectAndPopRestores) {
     r().pushClip({20, 20, 100, 100});
     r().pushClip({60, 0, 100, 80}); // together: x 60..120, y 20..80

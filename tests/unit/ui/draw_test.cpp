@@ -281,6 +281,35 @@ TEST_F(Draw, MeshesDrawVertexColoursUnderTheirTransform) {
     expectPixel(at(60, 0), kBlack, "a broken mesh is not drawn");
 }
 
+TEST_F(Draw, MaskedMeshesHandOnlyTheTrianglesThatReachTheClip) {
+    GameObject* c = app.canvas();
+    GameObject* window = app.object("window", c, {400, 400});
+    window->addComponent<Mask>();
+    GameObject* o = app.object("mesh", window, {0, 0});
+    Mesh& m = o->addComponent<MeshFilter>()->mesh();
+    // Canvas units from the mask's centre: one triangle inside, one across its right edge,
+    // three wholly outside (right, above, and one whose box only touches the clip's corner
+    // region from outside).
+    auto triangle = [&m](Vec2f a, Vec2f b, Vec2f d, Color32 colour) {
+        const uint32_t first = static_cast<uint32_t>(m.positions.size());
+        m.positions.insert(m.positions.end(), {a, b, d});
+        m.colors.insert(m.colors.end(), {colour, colour, colour});
+        m.indices.insert(m.indices.end(), {first, first + 1, first + 2});
+    };
+    triangle({-100, -100}, {0, -100}, {-100, 0}, kRed);
+    triangle({150, -50}, {300, -50}, {150, 50}, kGreen);
+    triangle({300, -50}, {400, -50}, {300, 50}, kBlue);
+    triangle({-50, 300}, {50, 300}, {0, 400}, kBlue);
+    triangle({250, 250}, {350, 250}, {250, 350}, kBlue);
+    o->addComponent<MeshRenderer>();
+    app.step();
+    expectPixel(at(-80, -80), kRed, "inside");
+    expectPixel(at(170, 0), kGreen, "the part of the straddling triangle inside the mask");
+    expectPixel(at(220, 0), kBlack, "its part outside the mask");
+    expectPixel(at(320, 0), kBlack, "outside");
+    EXPECT_EQ(app.renderer().trianglesThisFrame(), 2) << "only the two that reach the mask";
+}
+
 } // namespace
 
 namespace {
