@@ -8,6 +8,7 @@
 // Each goal has its yardstick in the same program, so ratios come from one run:
 //   BM_Yardstick_BlendedFullScreenQuad   one textured, blended 1080 x 1920 quad (GPU waited for)
 //   BM_ColouringFrame / _Pinching        a frame of the built-in raster picture, GPU waited for
+//                                        (_Layers: the same with layers left out, by zoom)
 //   BM_Yardstick_ReadAndBareDecode       file reads + bare libspng decode into a reused buffer
 //   BM_TapToPlayableRaster               the same files to a playable board; the longest set-up
 //                                        frame as max_frame_ms (GPU waited for) and max_frame_cpu_ms
@@ -761,6 +762,55 @@ void BM_ColouringFramePinching(benchmark::State& state) {
     state.counters["samples"] = rig.renderer().samples();
 }
 BENCHMARK(BM_ColouringFramePinching)->Arg(0)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Where a colouring frame's time goes: the frame of BM_ColouringFrame drawn with layers
+// left out, at zoom 1 or 2 (second argument). First argument, the layers drawn: 0 the
+// screen's background alone, 1 + the board (colouring texture), 2 + the line-art meshes
+// (drawn only past the line drawing's resolution), 3 + the number labels, 4 + the rest of
+// the screen (the whole frame).
+void BM_ColouringFrameLayers(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    OpenPicture p = openBuiltIn(rig, state);
+    if (!p.panel)
+        return;
+    GamePanel* panel = p.panel;
+    const int layers = static_cast<int>(state.range(0));
+    if (state.range(1) > 1)
+        panel->ZoomAbout(panel->coloringBoard->transform().localToWorld({0, 0}),
+                         static_cast<float>(state.range(1)));
+    rig.frame();
+    plat::GameObject* overlay = panel->gamePanelCanvas_GamePanel.get();
+    plat::GameObject* labels = panel->gamePanelCanvas_GamePanel_ColoringBoard.get();
+    labels = labels ? labels->findChild("container_text_Digital") : nullptr;
+    if (!overlay || !labels || !panel->rawImg_Coloring || !panel->meshFilter_LineDraft) {
+        state.SkipWithError("the screen's layout changed");
+        return;
+    }
+    if (layers < 1)
+        panel->rawImg_Coloring->gameObject().setActive(false);
+    if (plat::MeshRenderer* lines =
+            panel->meshFilter_LineDraft->gameObject().getComponent<plat::MeshRenderer>();
+        lines && layers < 2)
+        lines->setEnabled(false);
+    if (layers < 3)
+        labels->setActive(false);
+    if (layers < 4)
+        for (size_t i = 0; i < overlay->childCount(); ++i)
+            if (plat::GameObject* child = overlay->child(i); child && child->name() != "mask_ColoringBoard")
+                child->setActive(false);
+    rig.frame();
+    for (auto _ : state)
+        rig.frame();
+    state.counters["triangles"] = rig.renderer().trianglesThisFrame();
+}
+BENCHMARK(BM_ColouringFrameLayers)
+    ->ArgsProduct({{0, 1, 2, 3, 4}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The yardstick of set-up: reading the picture's files and a bare libspng decode of its
 // line drawing into a reused buffer.
