@@ -1,6 +1,7 @@
 #include "platform/render/button.h"
 
 #include "platform/log.h"
+#include "platform/render/ui_system.h"
 
 #include <nlohmann/json.hpp>
 
@@ -68,8 +69,27 @@ void Button::onPointerExit(PointerEventData&) {
     applyTint();
 }
 
-void Button::update() {
+void Button::setInteractable(bool on) {
+    interactable_ = on;
+    refreshTint();
+}
+
+void Button::setTargetGraphic(UiGraphic* g) {
+    target_ = g;
+    refreshTint();
+}
+
+void Button::onEnable() {
+    if (!watched_) {
+        watched_ = true;
+        detail::UiSystem::of(engine()).watch(*this);
+    }
     applyTint();
+}
+
+void Button::refreshTint() {
+    if (isActiveAndEnabled())
+        applyTint();
 }
 
 void Button::onDisable() {

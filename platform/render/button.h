@@ -2,7 +2,9 @@
 //
 // A click (press and release on the button without dragging away) invokes the listeners
 // in the order added, when the button and its canvas groups are interactable. The target
-// graphic (by default a UiGraphic on the same object) is tinted by the button's state.
+// graphic (by default a UiGraphic on the same object) is tinted by the button's state, as
+// that state changes: the button's own events and switches, and any canvas group change
+// (looked at once per frame after the updates), so an idle button costs a frame nothing.
 #pragma once
 
 #include "platform/render/ui_graphic.h"
@@ -11,6 +13,10 @@
 #include <vector>
 
 namespace plat {
+
+namespace detail {
+class UiSystem;
+}
 
 class Button : public Behaviour,
                public PointerDownHandler,
@@ -29,19 +35,28 @@ public:
     void invoke();
 
     bool interactable() const { return interactable_; }
-    void setInteractable(bool on) { interactable_ = on; }
+    void setInteractable(bool on);
     // Interactable and every canvas group above says interactable.
     bool isInteractable() const;
 
     UiGraphic* targetGraphic() const { return target_.get(); }
-    void setTargetGraphic(UiGraphic* g) { target_ = g; }
+    void setTargetGraphic(UiGraphic* g);
 
     ColorF normalColor() const { return normal_; }
-    void setNormalColor(ColorF c) { normal_ = c; }
+    void setNormalColor(ColorF c) {
+        normal_ = c;
+        refreshTint();
+    }
     ColorF pressedColor() const { return pressed_; }
-    void setPressedColor(ColorF c) { pressed_ = c; }
+    void setPressedColor(ColorF c) {
+        pressed_ = c;
+        refreshTint();
+    }
     ColorF disabledColor() const { return disabled_; }
-    void setDisabledColor(ColorF c) { disabled_ = c; }
+    void setDisabledColor(ColorF c) {
+        disabled_ = c;
+        refreshTint();
+    }
     // Whether a pointer is held down on the button and still over it.
     bool isPressed() const { return down_ && over_; }
 
@@ -58,7 +73,7 @@ public:
 
 protected:
     void awake() override;
-    void update() override;
+    void onEnable() override;
     void onDisable() override;
 
 private:
@@ -72,8 +87,12 @@ private:
     Ref<UiGraphic> target_;
     ColorF normal_{1, 1, 1, 1}, pressed_{0.78f, 0.78f, 0.78f, 1}, disabled_{0.78f, 0.78f, 0.78f, 0.5f};
     bool down_ = false, over_ = false;
+    bool watched_ = false; // in its engine's list of buttons to re-tint on group changes
 
     void applyTint();
+    // Tints the target by the state now, while the button is on.
+    void refreshTint();
+    friend class detail::UiSystem;
 };
 
 } // namespace plat

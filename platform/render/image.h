@@ -14,7 +14,12 @@ enum class FillMethod { Horizontal, Vertical, Radial360 };
 class UiImage : public UiGraphic {
 public:
     const std::shared_ptr<Sprite>& sprite() const { return sprite_; }
-    void setSprite(std::shared_ptr<Sprite> sprite) { sprite_ = std::move(sprite); }
+    void setSprite(std::shared_ptr<Sprite> sprite) {
+        if (sprite == sprite_)
+            return;
+        sprite_ = std::move(sprite);
+        markLayoutChanged();
+    }
     // Loads and sets the sprite of a PNG resource; false (sprite unchanged) when it fails.
     bool setSprite(std::string_view resourcePath);
     // The sprite's name, empty without a sprite.

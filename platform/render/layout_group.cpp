@@ -4,6 +4,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <queue>
+#include <unordered_set>
+
 namespace plat {
 
 namespace {
@@ -33,6 +36,18 @@ void readBool(const nlohmann::json& p, const char* key, bool& out, TemplateConte
 
 void LayoutGroup::awake() {
     detail::UiSystem::of(engine());
+}
+
+void LayoutGroup::onEnable() {
+    changed();
+}
+
+void LayoutGroup::onDisable() {
+    changed();
+}
+
+void LayoutGroup::changed() {
+    markLayoutChanged();
 }
 
 std::vector<RectTransform*> LayoutGroup::activeChildren() const {
@@ -165,6 +180,18 @@ void ContentSizeFitter::awake() {
     detail::UiSystem::of(engine());
 }
 
+void ContentSizeFitter::onEnable() {
+    changed();
+}
+
+void ContentSizeFitter::onDisable() {
+    changed();
+}
+
+void ContentSizeFitter::changed() {
+    markLayoutChanged();
+}
+
 void ContentSizeFitter::fitNow() {
     if (horizontal_ == FitMode::Unconstrained && vertical_ == FitMode::Unconstrained)
         return;
@@ -201,28 +228,80 @@ std::optional<Vec2f> preferredSizeOf(const GameObject& object) {
 
 namespace {
 
-void rebuild(GameObject& o) {
-    if (!o.activeSelf() || o.isPendingDestroy())
-        return;
-    for (size_t i = 0; i < o.childCount(); ++i)
-        if (GameObject* c = o.child(i))
-            rebuild(*c);
+bool hasLayout(const GameObject& o) {
     for (auto& c : o.components()) {
         if (auto* f = dynamic_cast<ContentSizeFitter*>(c.get()); f && f->enabled())
-            f->fitNow();
-    }
-    for (auto& c : o.components()) {
+            return true;
         if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->enabled())
-            g->layoutNow();
+            return true;
     }
+    return false;
+}
+
+size_t depthOf(const GameObject& o) {
+    size_t depth = 0;
+    for (const GameObject* p = o.parent(); p; p = p->parent())
+        ++depth;
+    return depth;
 }
 
 } // namespace
 
 void rebuildLayouts(Engine& engine) {
-    for (size_t i = 0; i < engine.rootCount(); ++i)
-        if (GameObject* r = engine.root(i))
-            rebuild(*r);
+    const std::vector<Engine::LayoutMark> marks = engine.takeLayoutMarks();
+    if (marks.empty())
+        return;
+    // The layouts the marks reach, deepest first (children before parents: a layout reads
+    // its children's sizes); ties in the order they were reached.
+    struct Job {
+        size_t depth;
+        size_t order;
+        GameObject* object;
+        bool operator<(const Job& other) const {
+            return depth != other.depth ? depth < other.depth : order > other.order;
+        }
+    };
+    std::priority_queue<Job> jobs;
+    std::unordered_set<GameObject*> reached;
+    size_t order = 0;
+    auto reach = [&](GameObject* o) {
+        if (o && o->activeInHierarchy() && !o->isPendingDestroy() && hasLayout(*o) &&
+            reached.insert(o).second)
+            jobs.push({depthOf(*o), order++, o});
+    };
+    for (const Engine::LayoutMark& m : marks) {
+        if (m.own)
+            reach(m.object);
+        if (m.parents)
+            reach(m.object->parent());
+    }
+    while (!jobs.empty()) {
+        GameObject& o = *jobs.top().object;
+        jobs.pop();
+        const Vec2f sizeBefore = o.transform().size();
+        LayoutGroup* group = nullptr;
+        for (auto& c : o.components()) {
+            if (auto* f = dynamic_cast<ContentSizeFitter*>(c.get()); f && f->enabled())
+                f->fitNow();
+        }
+        for (auto& c : o.components()) {
+            if (auto* g = dynamic_cast<LayoutGroup*>(c.get()); g && g->enabled()) {
+                g->layoutNow();
+                group = group ? group : g;
+            }
+        }
+        ++engine.frameStats().layoutsRun;
+        // The parent reads this object's size and preferred size: when either changed it runs
+        // in this pass too, as when every layout ran every frame.
+        bool reachesParent = o.transform().size() != sizeBefore;
+        if (group) {
+            const std::optional<Vec2f> preferred = group->preferredSize();
+            reachesParent = reachesParent || preferred != group->lastPreferred_;
+            group->lastPreferred_ = preferred;
+        }
+        if (reachesParent)
+            reach(o.parent());
+    }
 }
 
 } // namespace plat

@@ -16,20 +16,37 @@ class Text : public UiGraphic {
 public:
     Text() { setRaycastTarget(false); }
     const std::string& text() const { return text_; }
-    void setText(std::string t) { text_ = std::move(t); }
+    void setText(std::string t) {
+        if (t == text_)
+            return;
+        text_ = std::move(t);
+        markLayoutChanged();
+    }
     // Font size in local units.
     int fontSize() const { return fontSize_; }
-    void setFontSize(int s) { fontSize_ = std::max(1, s); }
+    void setFontSize(int s) {
+        fontSize_ = std::max(1, s);
+        markLayoutChanged();
+    }
     TextAnchor alignment() const { return alignment_; }
     void setAlignment(TextAnchor a) { alignment_ = a; }
     // Wrap lines to the rect's width (true) or let them overflow.
     bool wrap() const { return wrap_; }
-    void setWrap(bool on) { wrap_ = on; }
+    void setWrap(bool on) {
+        wrap_ = on;
+        markLayoutChanged();
+    }
     float lineSpacing() const { return lineSpacing_; }
-    void setLineSpacing(float s) { lineSpacing_ = s; }
+    void setLineSpacing(float s) {
+        lineSpacing_ = s;
+        markLayoutChanged();
+    }
     // Font file (a file system path); empty = the default font.
     const std::string& fontPath() const { return fontPath_; }
-    void setFontPath(std::string p) { fontPath_ = std::move(p); }
+    void setFontPath(std::string p) {
+        fontPath_ = std::move(p);
+        markLayoutChanged();
+    }
     // Rasterise in size steps and draw scaled (for labels that zoom with the board): a pinch
     // then reuses a few rasterised blocks instead of making one per frame and size.
     bool rasterSteps() const { return rasterSteps_; }

@@ -1,6 +1,7 @@
 #include "platform/render/tween.h"
 
 #include "platform/log.h"
+#include "platform/render/button.h"
 #include "platform/render/layout_group.h"
 #include "platform/render/ui_system.h"
 
@@ -138,7 +139,29 @@ void UiSystem::frame() {
         if (alive && action)
             action();
     }
+    retintButtons();
     rebuildLayouts(engine_);
+}
+
+void UiSystem::watch(Button& button) {
+    buttons_.emplace_back(&button);
+}
+
+void UiSystem::retintButtons() {
+    if (CanvasGroup::changeCount() == groupChanges_)
+        return;
+    groupChanges_ = CanvasGroup::changeCount();
+    std::erase_if(buttons_, [](const Ref<Button>& r) {
+        Button* b = r.get();
+        if (b && b->isActiveAndEnabled())
+            return false;
+        if (b)
+            b->watched_ = false;
+        return true;
+    });
+    for (const Ref<Button>& r : buttons_)
+        if (Button* b = r.get())
+            b->applyTint();
 }
 
 void captureTweenStart(TweenRecord& t) {

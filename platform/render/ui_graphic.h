@@ -30,6 +30,11 @@ public:
     // The size this graphic would like, in its local units; none when it has no preference.
     virtual std::optional<Vec2f> preferredSize() const { return std::nullopt; }
 
+protected:
+    // A graphic that comes or goes may change its object's preferred size.
+    void onEnable() override { markLayoutChanged(); }
+    void onDisable() override { markLayoutChanged(); }
+
 private:
     ColorF tint_{1, 1, 1, 1};
 };

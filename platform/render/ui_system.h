@@ -10,6 +10,10 @@
 #include <memory>
 #include <vector>
 
+namespace plat {
+class Button;
+}
+
 namespace plat::detail {
 
 struct TweenRecord {
@@ -40,14 +44,20 @@ public:
     void end(uint64_t id, bool complete);
     int killTarget(const GameObject& target, bool complete);
     int active() const { return static_cast<int>(tweens_.size()); }
+    // Keeps a button that came on to re-tint it when canvas groups change.
+    void watch(Button& button);
 
 private:
     explicit UiSystem(Engine& engine) : engine_(engine) {}
     void frame();
     void advance(TweenRecord& t, float dt, bool& done);
 
+    void retintButtons();
+
     Engine& engine_;
     std::vector<TweenRecord> tweens_;
+    std::vector<Ref<Button>> buttons_;
+    uint64_t groupChanges_ = 0; // CanvasGroup::changeCount() when the buttons were last tinted
 };
 
 // Writes a tween's value at eased fraction k (0..1) into its target.

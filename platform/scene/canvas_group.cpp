@@ -8,6 +8,18 @@
 
 namespace plat {
 
+namespace {
+uint64_t groupChanges = 0;
+} // namespace
+
+uint64_t CanvasGroup::changeCount() {
+    return groupChanges;
+}
+
+void CanvasGroup::noteChange() {
+    ++groupChanges;
+}
+
 CanvasGroup::Effect CanvasGroup::effectOn(const GameObject& object) {
     Effect e;
     for (const GameObject* o = &object; o; o = o->parent()) {

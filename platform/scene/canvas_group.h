@@ -16,11 +16,19 @@ public:
     float alpha() const { return alpha_; }
     void setAlpha(float a) { alpha_ = a; }
     bool interactable() const { return interactable_; }
-    void setInteractable(bool on) { interactable_ = on; }
+    void setInteractable(bool on) {
+        if (on != interactable_)
+            noteChange();
+        interactable_ = on;
+    }
     bool blocksRaycasts() const { return blocksRaycasts_; }
     void setBlocksRaycasts(bool on) { blocksRaycasts_ = on; }
     bool ignoreParentGroups() const { return ignoreParentGroups_; }
-    void setIgnoreParentGroups(bool on) { ignoreParentGroups_ = on; }
+    void setIgnoreParentGroups(bool on) {
+        if (on != ignoreParentGroups_)
+            noteChange();
+        ignoreParentGroups_ = on;
+    }
 
     // The combined state of the groups on an object and above it.
     struct Effect {
@@ -30,9 +38,19 @@ public:
     };
     static Effect effectOn(const GameObject& object);
 
+    // Counts what may change some object's combined interactable switch (a group's switches,
+    // a group coming or going, an active object moving to another parent), so that what
+    // keeps a state drawn from it (button tints) knows when to look again. Process-wide.
+    static uint64_t changeCount();
+    static void noteChange();
+
     // Template properties: "alpha", "interactable", "blocksRaycasts",
     // "ignoreParentGroups", "enabled".
     void readProperties(const nlohmann::json& properties, TemplateContext& ctx) override;
+
+protected:
+    void onEnable() override { noteChange(); }
+    void onDisable() override { noteChange(); }
 
 private:
     float alpha_ = 1;

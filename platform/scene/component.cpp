@@ -23,6 +23,11 @@ Engine& Component::engine() const {
 
 void Component::readProperties(const nlohmann::json&, TemplateContext&) {}
 
+void Component::markLayoutChanged() {
+    if (owner_)
+        owner_->markLayout(GameObject::LayoutChange::Content);
+}
+
 Component* Component::clone() const {
     return ComponentRegistry::clone(*this);
 }
@@ -42,6 +47,14 @@ void Behaviour::setEnabled(bool on) {
     enabled_ = on;
     if (owner_ && awoken_)
         owner_->engine().impl().refreshEnabled(*this);
+}
+
+void Behaviour::update() {
+    idleHooks_ |= EngineImpl::idleUpdate;
+}
+
+void Behaviour::lateUpdate() {
+    idleHooks_ |= EngineImpl::idleLateUpdate;
 }
 
 bool Behaviour::isActiveAndEnabled() const {

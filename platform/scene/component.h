@@ -62,6 +62,11 @@ public:
     // Whether Engine::destroy was asked for this component (it is deleted at frame end).
     bool isPendingDestroy() const { return pendingDestroy_; }
 
+protected:
+    // Tells the layout pass that what this component adds to its object's layout changed
+    // (GameObject::markLayout with Content); nothing while it is not attached.
+    void markLayoutChanged();
+
 private:
     friend class GameObject;
     friend class Engine;
@@ -103,8 +108,10 @@ protected:
     virtual void awake() {}
     virtual void onEnable() {}
     virtual void start() {}
-    virtual void update() {}
-    virtual void lateUpdate() {}
+    // The base hooks note that the type has no per-frame work of that kind: the engine then
+    // stops calling it, so a scene of many idle behaviours costs a frame only its busy ones.
+    virtual void update();
+    virtual void lateUpdate();
     virtual void onDisable() {}
     virtual void onDestroy() {}
     virtual void onApplicationQuit() {}
@@ -119,6 +126,9 @@ private:
     bool started_ = false;
     bool enabledCalled_ = false; // onEnable ran and onDisable has not yet
     int updateIndex_ = -1;       // place in the engine's update list, -1 when not listed
+    bool ticking_ = false;       // listed among the behaviours the frame calls
+    uint8_t idleHooks_ = 0;      // the per-frame hooks found to be the empty base ones
+    uint64_t awakeOrder_ = 0;    // when it woke: the frame calls behaviours in this order
 };
 
 } // namespace plat

@@ -86,9 +86,9 @@ void EngineImpl::awakeBehaviour(Behaviour& b) {
     if (b.awoken_)
         return;
     b.awoken_ = true;
+    b.awakeOrder_ = nextAwakeOrder++;
     b.updateIndex_ = static_cast<int>(updateList.size());
     updateList.push_back(&b);
-    startQueue.emplace_back(&b);
     call(b, &Behaviour::awake, "awake");
 }
 
@@ -98,11 +98,89 @@ void EngineImpl::refreshEnabled(Behaviour& b) {
     bool should = b.isActiveAndEnabled();
     if (should && !b.enabledCalled_) {
         b.enabledCalled_ = true;
+        addTick(b);
+        if (!b.started_)
+            startQueue.emplace_back(&b); // start() waits for the first frame it is on in
+
         call(b, &Behaviour::onEnable, "onEnable");
     } else if (!should && b.enabledCalled_) {
         b.enabledCalled_ = false;
+        removeTick(b);
         call(b, &Behaviour::onDisable, "onDisable");
     }
+}
+
+namespace {
+constexpr uint8_t idleBoth = EngineImpl::idleUpdate | EngineImpl::idleLateUpdate;
+
+auto tickPlace(std::vector<EngineImpl::Tick>& list, uint64_t order) {
+    return std::lower_bound(list.begin(), list.end(), order,
+                            [](const EngineImpl::Tick& t, uint64_t o) { return t.order < o; });
+}
+} // namespace
+
+void EngineImpl::addTick(Behaviour& b) {
+    if (b.ticking_ || (b.idleHooks_ & idleBoth) == idleBoth)
+        return;
+    b.ticking_ = true;
+    auto at = tickPlace(tickList, b.awakeOrder_);
+    if (at != tickList.end() && at->order == b.awakeOrder_) {
+        at->behaviour = &b; // left during this walk and back before its end
+        return;
+    }
+    tickList.insert(at, {b.awakeOrder_, &b});
+    ++tickListInserts;
+}
+
+void EngineImpl::removeTick(Behaviour& b) {
+    if (!b.ticking_)
+        return;
+    b.ticking_ = false;
+    auto at = tickPlace(tickList, b.awakeOrder_);
+    if (at != tickList.end() && at->behaviour == &b) {
+        at->behaviour = nullptr;
+        tickListHoles = true;
+    }
+}
+
+void EngineImpl::compactTicks() {
+    if (!tickListHoles || iteratingUpdates != 0)
+        return;
+    std::erase_if(tickList, [](const Tick& t) { return !t.behaviour; });
+    tickListHoles = false;
+}
+
+void EngineImpl::runTicks(void (Behaviour::*hook)(), uint8_t idleBit, const char* hookName) {
+    compactTicks();
+    ++iteratingUpdates;
+    // Walked by awake order: a behaviour turned on during the walk is called this frame when
+    // it woke after the one being called, as when every behaviour was walked.
+    size_t i = 0;
+    uint64_t last = 0, inserts = tickListInserts;
+    for (;;) {
+        if (inserts != tickListInserts) {
+            i = static_cast<size_t>(tickPlace(tickList, last + 1) - tickList.begin());
+            inserts = tickListInserts;
+        }
+        if (i >= tickList.size())
+            break;
+        const Tick t = tickList[i++];
+        last = t.order;
+        Behaviour* b = t.behaviour;
+        if (!b || !b->started_ || (b->idleHooks_ & idleBit) || !b->isActiveAndEnabled())
+            continue;
+        call(*b, hook, hookName);
+        ++stats.updatesCalled;
+    }
+    --iteratingUpdates;
+    // Behaviours idle in both hooks leave the list for good (their type does not change).
+    if (iteratingUpdates == 0)
+        for (Tick& t : tickList)
+            if (t.behaviour && (t.behaviour->idleHooks_ & idleBoth) == idleBoth) {
+                t.behaviour->ticking_ = false;
+                t.behaviour = nullptr;
+                tickListHoles = true;
+            }
 }
 
 void EngineImpl::removeFromUpdates(Behaviour& b) {
@@ -112,6 +190,7 @@ void EngineImpl::removeFromUpdates(Behaviour& b) {
         updateListHoles = true;
     }
     b.updateIndex_ = -1;
+    removeTick(b);
     stopRoutinesOf(b);
 }
 
@@ -119,6 +198,8 @@ void EngineImpl::removeFromUpdates(Behaviour& b) {
 
 std::unique_ptr<GameObject> EngineImpl::detach(GameObject& o) {
     auto& s = o.siblings();
+    if (o.parent_)
+        o.parent_->markLayout(GameObject::LayoutChange::Content);
     auto it = std::find_if(s.begin(), s.end(), [&](auto& p) { return p.get() == &o; });
     std::unique_ptr<GameObject> owned = std::move(*it);
     s.erase(it);
@@ -142,6 +223,7 @@ void EngineImpl::attach(std::unique_ptr<GameObject> root, GameObject* parent) {
         for (GameObject* g : all)
             g->pendingDestroy_ = true;
     refreshActive(o);
+    o.markLayout(GameObject::LayoutChange::Resized);
 }
 
 void EngineImpl::refreshActive(GameObject& top) {
@@ -156,6 +238,12 @@ void EngineImpl::refreshActive(GameObject& top) {
         g->activeInHierarchy_ = now;
         (now ? activated : deactivated).push_back(g);
     }
+    // What comes in is laid out (its layouts did not run while it was out); what goes out
+    // leaves its parent's layout.
+    for (GameObject* g : activated)
+        g->markLayout(GameObject::LayoutChange::Content);
+    if (!deactivated.empty() && deactivated.front() == &top)
+        top.markLayout(GameObject::LayoutChange::Moved);
     for (Behaviour* b : behavioursOf(deactivated)) {
         stopRoutinesOf(*b);
         refreshEnabled(*b);
@@ -177,6 +265,7 @@ void EngineImpl::markDestroyed(GameObject& o) {
         return;
     std::vector<GameObject*> all;
     collectSubtree(o, all);
+    o.markLayout(GameObject::LayoutChange::Moved); // its parent's layout leaves it out now
     for (GameObject* g : all)
         g->pendingDestroy_ = true;
     for (Behaviour* b : behavioursOf(all))
@@ -222,6 +311,7 @@ void EngineImpl::deleteComponent(Component& c) {
         std::unique_ptr<Component> owned = std::move(*it);
         list.erase(it);
     }
+    o.markLayout(GameObject::LayoutChange::Content);
 }
 
 void EngineImpl::processDestroys() {
@@ -269,7 +359,6 @@ void EngineImpl::runUpdates() {
         updateListHoles = false;
     }
     ++iteratingUpdates;
-    size_t n = updateList.size();
     // Only behaviours woken before this phase start now; later ones wait for the next frame.
     std::vector<Ref<Behaviour>> queue = std::move(startQueue);
     startQueue.clear();
@@ -277,30 +366,18 @@ void EngineImpl::runUpdates() {
         Behaviour* b = r.get();
         if (!b || b->started_)
             continue;
+        // One that went off again is queued anew when it comes back on.
         if (b->isActiveAndEnabled()) {
             b->started_ = true;
             call(*b, &Behaviour::start, "start");
-        } else {
-            startQueue.push_back(r); // starts once enabled
         }
     }
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = updateList[i];
-        if (b && b->started_ && b->isActiveAndEnabled())
-            call(*b, &Behaviour::update, "update");
-    }
     --iteratingUpdates;
+    runTicks(&Behaviour::update, idleUpdate, "update");
 }
 
 void EngineImpl::runLateUpdates() {
-    ++iteratingUpdates;
-    size_t n = updateList.size();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = updateList[i];
-        if (b && b->started_ && b->isActiveAndEnabled())
-            call(*b, &Behaviour::lateUpdate, "lateUpdate");
-    }
-    --iteratingUpdates;
+    runTicks(&Behaviour::lateUpdate, idleLateUpdate, "lateUpdate");
 }
 
 void EngineImpl::teardown() {
@@ -376,6 +453,7 @@ void Engine::step() {
     e.frame += 1;
     e.time += e.settings.fixedTimeStep ? e.settings.frameStep : e.deltaTime;
     e.fixedSteps = static_cast<uint64_t>(std::floor(e.time / fixedDeltaTime + 1e-6));
+    e.stats = {};
 
     e.runHooks(FramePhase::BeginFrame);
     e.input.beginFrame();
@@ -389,6 +467,29 @@ void Engine::step() {
     e.runRoutines(RoutinePhase::EndOfFrame);
     e.runHooks(FramePhase::Present);
     e.processDestroys();
+}
+
+Engine::FrameStats& Engine::frameStats() {
+    return impl_->stats;
+}
+
+const Engine::FrameStats& Engine::frameStats() const {
+    return impl_->stats;
+}
+
+std::vector<Engine::LayoutMark> Engine::takeLayoutMarks() {
+    std::vector<Ref<GameObject>> marked = std::move(impl_->layoutMarked);
+    impl_->layoutMarked.clear();
+    std::vector<LayoutMark> out;
+    out.reserve(marked.size());
+    for (const Ref<GameObject>& r : marked)
+        if (GameObject* o = r.get(); o && o->layoutMarks_) {
+            out.push_back({o, (o->layoutMarks_ & EngineImpl::layoutOwn) != 0,
+                           (o->layoutMarks_ & EngineImpl::layoutParent) != 0});
+            o->layoutMarks_ = 0;
+        }
+    impl_->stats.layoutMarks += out.size();
+    return out;
 }
 
 double Engine::time() const {

@@ -88,6 +88,28 @@ public:
     void setFixedTimeStep(bool fixed, double frameStep = 1.0 / 60.0);
     bool fixedTimeStep() const;
 
+    // --- what a frame did ---
+    // Counts of the per-frame work, so tests can check that it stays bounded by what is on
+    // screen: reset as a frame begins; after step() they describe that frame.
+    struct FrameStats {
+        size_t updatesCalled = 0; // update() and lateUpdate() calls
+        size_t layoutsRun =
+            0; // objects whose layout groups or size fitters ran (the layout pass counts them)
+        size_t layoutMarks = 0; // marked objects the layout pass took
+    };
+    FrameStats& frameStats();
+    const FrameStats& frameStats() const;
+
+    // --- layout marks (GameObject::markLayout) ---
+    struct LayoutMark {
+        GameObject* object;
+        bool own;     // the layouts on the object itself run again
+        bool parents; // the layouts on its parent run again
+    };
+    // The live objects marked since the last call, with what each asks for; the marks are
+    // cleared (marking again during the pass that reads them asks for the next pass).
+    std::vector<LayoutMark> takeLayoutMarks();
+
     // --- hooks ---
     // Adds a callback run at that phase of every frame (in the order added); returns an
     // id for removeFrameHook. Hooks may add or remove hooks while running.

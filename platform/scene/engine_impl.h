@@ -82,6 +82,22 @@ struct EngineImpl {
     std::vector<Ref<Behaviour>> startQueue; // awoken, start() not yet run
     bool updateListHoles = false;
     int iteratingUpdates = 0;
+    // The behaviours a frame calls: on (onEnable ran and onDisable has not) and not known to
+    // be idle in both per-frame hooks, by awake order. A null entry left while the list was
+    // walked; entries go at the next walk's start. Off and idle behaviours cost a frame nothing.
+    struct Tick {
+        uint64_t order;
+        Behaviour* behaviour;
+    };
+    std::vector<Tick> tickList;
+    bool tickListHoles = false;
+    uint64_t tickListInserts = 0; // counts insertions, so a walk knows to find its place again
+    uint64_t nextAwakeOrder = 1;
+    static constexpr uint8_t idleUpdate = 1, idleLateUpdate = 2;
+    // Objects marked by GameObject::markLayout since the layout pass last took them.
+    std::vector<Ref<GameObject>> layoutMarked;
+    static constexpr uint8_t layoutOwn = 1, layoutParent = 2;
+    Engine::FrameStats stats;
     std::vector<Ref<GameObject>> pendingObjects;
     std::vector<Ref<Component>> pendingComponents;
     std::vector<Canvas*> canvases; // enabled ones
@@ -125,6 +141,12 @@ struct EngineImpl {
     void deleteComponent(Component& component);
     void processDestroys();
     void removeFromUpdates(Behaviour& b);
+    void addTick(Behaviour& b);
+    void removeTick(Behaviour& b);
+    // Drops left and idle entries (not while a walk is under way).
+    void compactTicks();
+    // Calls one per-frame hook on the ticking behaviours, in awake order.
+    void runTicks(void (Behaviour::*hook)(), uint8_t idleBit, const char* hookName);
     void runHooks(FramePhase phase);
     void runUpdates();
     void runLateUpdates();

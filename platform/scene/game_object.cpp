@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/log.h"
+#include "platform/scene/canvas_group.h"
 #include "platform/scene/engine_impl.h"
 
 namespace plat {
@@ -22,6 +23,26 @@ void GameObject::setActive(bool active) {
     activeSelf_ = active;
     if (attached_)
         engine_->impl().refreshActive(*this);
+}
+
+void GameObject::markLayout(LayoutChange change) {
+    if (!attached_)
+        return;
+    const uint8_t bits = change == LayoutChange::Moved ? EngineImpl::layoutParent
+                                                       : EngineImpl::layoutOwn | EngineImpl::layoutParent;
+    if ((layoutMarks_ & bits) != bits) {
+        if (!layoutMarks_)
+            engine_->impl().layoutMarked.emplace_back(this);
+        layoutMarks_ |= bits;
+    }
+    if (change != LayoutChange::Resized)
+        return;
+    // Children stretched over this rect change size with it; those on a point do not.
+    for (auto& c : children_) {
+        const RectTransform& t = c->transform_;
+        if (t.anchorMin().x != t.anchorMax().x || t.anchorMin().y != t.anchorMax().y)
+            c->markLayout(LayoutChange::Resized);
+    }
 }
 
 GameObject* GameObject::child(size_t index) const {
@@ -51,6 +72,7 @@ void GameObject::setSiblingIndex(size_t index) {
     auto self = std::move(s[from]);
     s.erase(s.begin() + static_cast<std::ptrdiff_t>(from));
     s.insert(s.begin() + static_cast<std::ptrdiff_t>(index), std::move(self));
+    markLayout(LayoutChange::Moved);
 }
 
 void GameObject::setAsLastSibling() {
@@ -91,6 +113,8 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     }
     EngineImpl& e = engine_->impl();
     e.attach(e.detach(*this), newParent);
+    if (activeInHierarchy_)
+        CanvasGroup::noteChange(); // other groups above it now
     if (worldPositionStays) {
         float parentRot = newParent ? newParent->transform_.worldRotation() : 0;
         Vec2f parentScale = newParent ? newParent->transform_.lossyScale() : Vec2f{1, 1};
@@ -135,6 +159,7 @@ Component* GameObject::attachComponent(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->owner_ = this;
     components_.push_back(std::move(component));
+    markLayout(LayoutChange::Content); // a layout or a graphic with a preferred size may have come
     if (auto* b = dynamic_cast<Behaviour*>(c); b && activeInHierarchy_ && !pendingDestroy_) {
         EngineImpl& e = engine_->impl();
         e.awakeBehaviour(*b);

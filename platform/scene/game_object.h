@@ -42,6 +42,16 @@ public:
     RectTransform& transform() { return transform_; }
     const RectTransform& transform() const { return transform_; }
 
+    // What a change of this object means to the layout pass, which re-runs only the layouts
+    // a change reaches: Moved (placed elsewhere: the layout on its parent), Content (its
+    // children or its preferred size changed: the layouts on it and on its parent), Resized
+    // (its size changed: those, and the layouts of the children stretched over it). The
+    // transform, the hierarchy and the layout-related components mark their objects; a
+    // component whose preferred size changes in some other way marks its object itself.
+    // Objects outside the scene are not marked (being attached marks them).
+    enum class LayoutChange { Moved, Content, Resized };
+    void markLayout(LayoutChange change);
+
     GameObject* parent() const { return parent_; }
     // Moves this object under another (nullptr = a scene root) as its last child. With
     // worldPositionStays false the local layout values stay as they are; with true the
@@ -140,6 +150,7 @@ private:
     bool activeInHierarchy_ = false;
     bool attached_ = false; // part of the scene (under a root the engine holds)
     bool pendingDestroy_ = false;
+    uint8_t layoutMarks_ = 0; // layout bits (own, parent's) asked for since the last layout pass
     GameObject* parent_ = nullptr;
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;

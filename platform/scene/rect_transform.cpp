@@ -22,6 +22,49 @@ RectTransform* RectTransform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
+void RectTransform::resized() {
+    owner_->markLayout(GameObject::LayoutChange::Resized);
+}
+
+void RectTransform::moved() {
+    owner_->markLayout(GameObject::LayoutChange::Moved);
+}
+
+void RectTransform::setAnchorMin(Vec2f v) {
+    if (v == anchorMin_)
+        return;
+    anchorMin_ = v;
+    resized();
+}
+
+void RectTransform::setAnchorMax(Vec2f v) {
+    if (v == anchorMax_)
+        return;
+    anchorMax_ = v;
+    resized();
+}
+
+void RectTransform::setPivot(Vec2f v) {
+    if (v == pivot_)
+        return;
+    pivot_ = v;
+    moved();
+}
+
+void RectTransform::setAnchoredPosition(Vec2f v) {
+    if (v == anchoredPosition_)
+        return;
+    anchoredPosition_ = v;
+    moved();
+}
+
+void RectTransform::setSizeDelta(Vec2f v) {
+    if (v == sizeDelta_)
+        return;
+    sizeDelta_ = v;
+    resized();
+}
+
 Rectf RectTransform::parentRect() const {
     const RectTransform* p = parent();
     return p ? p->rect() : Rectf{};
@@ -67,7 +110,7 @@ Vec3f RectTransform::localPosition() const {
 }
 
 void RectTransform::setLocalPosition(Vec3f p) {
-    anchoredPosition_ = Vec2f{p.x, p.y} - anchorReference(parentRect());
+    setAnchoredPosition(Vec2f{p.x, p.y} - anchorReference(parentRect()));
     z_ = p.z;
 }
 
@@ -78,10 +121,12 @@ void RectTransform::setSize(Vec2f size) {
 
 void RectTransform::setSizeWithCurrentAnchors(Axis axis, float size) {
     Rectf pr = parentRect();
+    Vec2f delta = sizeDelta_;
     if (axis == Axis::Horizontal)
-        sizeDelta_.x = size - (anchorMax_.x - anchorMin_.x) * pr.width;
+        delta.x = size - (anchorMax_.x - anchorMin_.x) * pr.width;
     else
-        sizeDelta_.y = size - (anchorMax_.y - anchorMin_.y) * pr.height;
+        delta.y = size - (anchorMax_.y - anchorMin_.y) * pr.height;
+    setSizeDelta(delta);
 }
 
 Vec3f RectTransform::position() const {
@@ -162,6 +207,7 @@ void RectTransform::copyLayoutFrom(const RectTransform& o) {
     localScale_ = o.localScale_;
     rotation_ = o.rotation_;
     z_ = o.z_;
+    resized();
 }
 
 } // namespace plat

@@ -34,17 +34,17 @@ public:
     // Anchors as fractions of the parent's rect (0,0 = its bottom-left, 1,1 = its top-right).
     Vec2f anchorMin() const { return anchorMin_; }
     Vec2f anchorMax() const { return anchorMax_; }
-    void setAnchorMin(Vec2f v) { anchorMin_ = v; }
-    void setAnchorMax(Vec2f v) { anchorMax_ = v; }
+    void setAnchorMin(Vec2f v);
+    void setAnchorMax(Vec2f v);
     // Pivot as a fraction of this rect (0.5,0.5 = centre); rotation and scale turn about it.
     Vec2f pivot() const { return pivot_; }
-    void setPivot(Vec2f v) { pivot_ = v; }
+    void setPivot(Vec2f v);
     // Offset of the pivot from the anchor reference point, in the parent's local units.
     Vec2f anchoredPosition() const { return anchoredPosition_; }
-    void setAnchoredPosition(Vec2f v) { anchoredPosition_ = v; }
+    void setAnchoredPosition(Vec2f v);
     // Size minus the anchors' span of the parent's rect, in the parent's local units.
     Vec2f sizeDelta() const { return sizeDelta_; }
-    void setSizeDelta(Vec2f v) { sizeDelta_ = v; }
+    void setSizeDelta(Vec2f v);
     // Local scale (x, y); z is not scaled.
     Vec2f localScale() const { return localScale_; }
     void setLocalScale(Vec2f v) { localScale_ = v; }
@@ -116,6 +116,9 @@ public:
 
 private:
     Rectf parentRect() const;
+    // Tells the layout pass (GameObject::markLayout): the size changed, or only the place.
+    void resized();
+    void moved();
     Vec2f anchorReference(const Rectf& parentRect) const;
 
     GameObject* owner_;

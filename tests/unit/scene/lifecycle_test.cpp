@@ -172,6 +172,51 @@ TEST_F(Lifecycle, MutationsDuringUpdateAreSafe) {
     EXPECT_EQ(log.only("update"), (Lines{"spawn1:update"}));
 }
 
+// A frame calls only the behaviours that are on and have per-frame work, in the order they
+// woke, whatever was switched off and on between: many idle or disabled behaviours cost it
+// nothing.
+TEST_F(Lifecycle, AFrameCallsOnlyBusyBehavioursInAwakeOrder) {
+    class Idle : public Behaviour {};
+    GameObject* a = make("a");
+    GameObject* b = make("b");
+    GameObject* c = make("c");
+    auto* ra = a->addComponent<Recorder>();
+    b->addComponent<Recorder>();
+    auto* rc = c->addComponent<Recorder>();
+    for (int i = 0; i < 500; ++i) {
+        make("idle")->addComponent<Idle>();
+        make("off")->addComponent<Recorder>()->setEnabled(false);
+    }
+    step(2);
+    log.clear();
+    step();
+    EXPECT_EQ(log.only("update"), (Lines{"a:update", "b:update", "c:update"}));
+    EXPECT_EQ(engine.frameStats().updatesCalled, 6u) << "update and lateUpdate of the three busy ones";
+
+    // Back on after being off, a behaviour keeps its place in the order; one switched on by
+    // an earlier one's update is called in that same frame.
+    ra->setEnabled(false);
+    rc->setEnabled(false);
+    step();
+    ra->setEnabled(true);
+    ra->onUpdate = [&](Recorder&) { rc->setEnabled(true); };
+    log.clear();
+    step();
+    EXPECT_EQ(log.only("update"), (Lines{"a:update", "b:update", "c:update"}));
+
+    // Woken while off, it starts once it is on.
+    GameObject* late = make("late");
+    auto* rl = late->addComponent<Recorder>();
+    rl->setEnabled(false);
+    step(2);
+    log.clear();
+    rl->setEnabled(true);
+    step();
+    EXPECT_EQ(log.lines,
+              (Lines{"late:onEnable", "late:start", "a:update", "b:update", "c:update", "late:update",
+                     "a:lateUpdate", "b:lateUpdate", "c:lateUpdate", "late:lateUpdate"}));
+}
+
 TEST_F(Lifecycle, HookExceptionsAreLoggedAndTheFrameGoesOn) {
     GameObject* a = make("a");
     GameObject* b = make("b");

@@ -87,6 +87,36 @@ TEST_F(ButtonTest, PressTintsTheTargetGraphicWhileHeld) {
     EXPECT_NEAR(disabled.r, 99, 3);
 }
 
+// The tint follows what can turn a button off without its knowing: a canvas group above it
+// switching, coming or going, and the button moving under another group; many idle buttons
+// cost a frame no calls.
+TEST_F(ButtonTest, TintFollowsCanvasGroupsWithoutPerFrameCalls) {
+    GameObject* panel = app.object("panel", canvas, {540, 960});
+    auto* group = panel->addComponent<CanvasGroup>();
+    for (int i = 0; i < 200; ++i)
+        app.object("idle", panel, {10, 10})->addComponent<Button>();
+    button->gameObject().setParent(panel);
+    app.step(2);
+    EXPECT_LE(app.engine().frameStats().updatesCalled, 2u) << "201 idle buttons are not called each frame";
+    auto tinted = [&] { return image->tint() == button->disabledColor(); };
+    EXPECT_FALSE(tinted());
+
+    group->setInteractable(false);
+    app.step();
+    EXPECT_TRUE(tinted()) << "its group switched off";
+    group->setEnabled(false);
+    app.step();
+    EXPECT_FALSE(tinted()) << "the group went";
+    group->setEnabled(true);
+    app.step();
+    EXPECT_TRUE(tinted()) << "the group came back";
+    button->gameObject().setParent(canvas);
+    app.step();
+    EXPECT_FALSE(tinted()) << "moved out from under the group";
+    button->setInteractable(false);
+    EXPECT_TRUE(tinted()) << "its own switch: at once";
+}
+
 TEST_F(ButtonTest, ListenerMayDestroyTheButton) {
     int after = 0;
     button->addListener([&] { app.engine().destroy(&button->gameObject()); });

@@ -95,6 +95,108 @@ TEST_F(Layout, ContentSizeFitterFollowsTheGroup) {
     EXPECT_EQ(group->transform().size().y, 3 * 100 + 2 * 10 + 10);
 }
 
+// A layout runs again when something it reads changed (a child's size, place, presence or
+// activity; its own settings), in the same frame, and not when nothing did or when only the
+// group itself moved.
+TEST_F(Layout, ALayoutRunsAgainWhenWhatItReadsChangesAndOnlyThen) {
+    auto* v = group->addComponent<VerticalLayoutGroup>();
+    v->setSpacing(10);
+    group->addComponent<ContentSizeFitter>()->setVerticalFit(FitMode::PreferredSize);
+    GameObject* a = item("a", {100, 50});
+    GameObject* b = item("b", {100, 60});
+    GameObject* c = nullptr;
+    app.step();
+    auto laidOut = [&] { return app.engine().frameStats().layoutsRun; };
+    // Tops of the children along the fitted group (its rect's top at height / 2).
+    auto tops = [&](std::vector<GameObject*> children) {
+        std::vector<float> out;
+        for (GameObject* o : children)
+            out.push_back(topLeft(o).y);
+        return out;
+    };
+    app.step(2); // the children it placed ask once more, and the pass finds nothing to change
+    EXPECT_EQ(laidOut(), 0u) << "nothing changed";
+    group->transform().setAnchoredPosition({30, 40});
+    app.step();
+    EXPECT_EQ(laidOut(), 0u) << "the group moved; its children move with it";
+
+    struct Case {
+        const char* what;
+        std::function<void()> change;
+        std::function<std::vector<GameObject*>()> children;
+        std::vector<float> tops;
+    };
+    const Case cases[] = {
+        {"a child moved by someone else goes back",
+         [&] {
+             b->transform().setAnchoredPosition({77, 77});
+         },
+         [&] {
+             return std::vector<GameObject*>{a, b};
+         },
+         {60, 0}},
+        {"a child grew",
+         [&] {
+             a->transform().setSizeDelta({100, 70});
+         },
+         [&] {
+             return std::vector<GameObject*>{a, b};
+         },
+         {70, -10}},
+        {"a child came",
+         [&] {
+             c = item("c", {100, 30});
+         },
+         [&] {
+             return std::vector<GameObject*>{a, b, c};
+         },
+         {90, 10, -60}},
+        {"a child went out",
+         [&] { a->setActive(false); },
+         [&] {
+             return std::vector<GameObject*>{b, c};
+         },
+         {50, -20}},
+        {"a child is destroyed",
+         [&] { app.engine().destroy(c); },
+         [&] { return std::vector<GameObject*>{b}; },
+         {30}},
+        {"the spacing changed",
+         [&] {
+             a->setActive(true);
+             v->setSpacing(0);
+         },
+         [&] {
+             return std::vector<GameObject*>{a, b};
+         },
+         {65, -5}},
+    };
+    for (const Case& k : cases) {
+        k.change();
+        app.step();
+        EXPECT_GE(laidOut(), 1u) << k.what;
+        EXPECT_EQ(tops(k.children()), k.tops) << k.what;
+        app.step(2);
+        EXPECT_EQ(laidOut(), 0u) << k.what << ": settled";
+    }
+}
+
+// A change deep in nested fitted groups reaches the outermost in the frame it happens.
+TEST_F(Layout, NestedFittersFollowAChangeInOneFrame) {
+    group->addComponent<VerticalLayoutGroup>();
+    group->addComponent<ContentSizeFitter>()->setVerticalFit(FitMode::PreferredSize);
+    GameObject* inner = item("inner", {400, 10});
+    inner->addComponent<VerticalLayoutGroup>()->setPadding({0, 0, 5, 5});
+    inner->addComponent<ContentSizeFitter>()->setVerticalFit(FitMode::PreferredSize);
+    GameObject* leaf = app.object("leaf", inner, {100, 40});
+    app.step();
+    EXPECT_EQ(group->transform().size().y, 50);
+    leaf->transform().setSizeDelta({100, 90});
+    app.step();
+    EXPECT_EQ(inner->transform().size().y, 100);
+    EXPECT_EQ(group->transform().size().y, 100);
+}
+
 TEST_F(Layout, FitterSizesToText) {
     auto* t = group->addComponent<Text>();
     t->setWrap(false);
