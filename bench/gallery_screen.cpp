@@ -56,8 +56,12 @@ void writeText(const stdfs::path& file, const std::string& text) {
 // every picture's from a file:/// pack, adverts off.
 class GalleryRig {
 public:
-    explicit GalleryRig(int albumCount = defaultAlbums, int picturesPerAlbum = defaultPicturesPerAlbum)
-        : albumCount_(albumCount), picturesPerAlbum_(picturesPerAlbum) {
+    // The recommended album holds the first two pictures of each of the first
+    // `recommendedAlbums` albums (all of them when negative).
+    explicit GalleryRig(int albumCount = defaultAlbums, int picturesPerAlbum = defaultPicturesPerAlbum,
+                        int recommendedAlbums = -1)
+        : albumCount_(albumCount), picturesPerAlbum_(picturesPerAlbum),
+          recommendedAlbums_(recommendedAlbums < 0 ? albumCount : recommendedAlbums) {
         setenv("SDL_VIDEODRIVER", "offscreen", 0);
         setenv("SDL_AUDIODRIVER", "dummy", 0);
         plat::setLogToStderr(false);
@@ -197,7 +201,7 @@ private:
                 const std::string name = "a" + std::to_string(a) + "_p" + std::to_string(p);
                 list += std::string(p ? "," : "") + R"({"name": ")" + name +
                         R"(", "isLock": false, "isNew": false, "isLoad": false})";
-                if (p < 2)
+                if (p < 2 && a < recommendedAlbums_)
                     recommended += std::string(a || p ? "," : "") + R"({"name": ")" + name +
                                    R"(", "isLock": false, "isNew": false})";
                 const stdfs::path line = dir_ / "pack" / "Testing" / folder / "LineDraft" / (name + ".png");
@@ -231,7 +235,7 @@ private:
             .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     }
 
-    int albumCount_, picturesPerAlbum_;
+    int albumCount_, picturesPerAlbum_, recommendedAlbums_;
     stdfs::path dir_;
     std::string previousDataRoot_;
     std::unique_ptr<plat::Engine> engine_;
@@ -300,10 +304,11 @@ BENCHMARK(BM_GalleryStripFling)->Unit(benchmark::kMillisecond)->Iterations(1200)
 
 // The frame's cost against the number of albums (10 pictures each): the pager flung to and
 // fro over its first five pages, so the same screens show whatever the count; only the
-// albums off screen differ. Argument: albums in the catalogue, the featured and recommended
-// ones included (1,000 is the catalogue's limit).
+// albums off screen differ (the recommended page, shown among them, holds the same 16
+// pictures whatever the count). Argument: albums in the catalogue, the featured and
+// recommended ones included (1,000 is the catalogue's limit).
 void BM_GalleryAlbums(benchmark::State& state) {
-    GalleryRig rig(static_cast<int>(state.range(0)) - 2, 10);
+    GalleryRig rig(static_cast<int>(state.range(0)) - 2, 10, 8);
     if (!rig.ok() || !rig.settle()) {
         state.SkipWithError("the gallery did not start");
         return;
