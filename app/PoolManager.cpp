@@ -5,13 +5,20 @@ namespace Tintora1 {
 PoolManager::PoolManager(GlobalControl* globalControl, plat::Engine& engine)
     : BaseManager(globalControl), engine_(engine) {}
 
+SubPool& PoolManager::PoolOf(const std::string& fullName) {
+    if (SubPool* pool = FindPool(fullName))
+        return *pool;
+    allPools_.push_back(std::make_unique<SubPool>(engine_, fullName));
+    return *allPools_.back();
+}
+
 plat::GameObject* PoolManager::Spawn(const std::string& fullName, plat::GameObject* parent) {
-    SubPool* pool = FindPool(fullName);
-    if (!pool) {
-        allPools_.push_back(std::make_unique<SubPool>(engine_, fullName));
-        pool = allPools_.back().get();
-    }
-    return pool->Spawn(parent);
+    return PoolOf(fullName).Spawn(parent);
+}
+
+std::vector<plat::GameObject*> PoolManager::SpawnMany(const std::string& fullName, plat::GameObject* parent,
+                                                      size_t count) {
+    return PoolOf(fullName).SpawnMany(parent, count);
 }
 
 void PoolManager::UnSpawn(plat::GameObject* go) {

@@ -23,6 +23,9 @@ public:
     // An active object from the template at fullName under parent (the pool's default
     // parent when null); null when there is no such template.
     plat::GameObject* Spawn(const std::string& fullName, plat::GameObject* parent);
+    // `count` Spawns of one template in a row, in one walk of its pool (SubPool::SpawnMany).
+    std::vector<plat::GameObject*> SpawnMany(const std::string& fullName, plat::GameObject* parent,
+                                             size_t count);
     // Gives the object back to the first pool that made it; ignored when none did.
     void UnSpawn(plat::GameObject* go);
     // Gives back every object in use, of every pool / of one pool.
@@ -33,6 +36,8 @@ public:
     SubPool* FindPool(const std::string& fullName) const;
 
 private:
+    SubPool& PoolOf(const std::string& fullName);
+
     plat::Engine& engine_;
     // In order of creation (a vector keeps it; there are only a handful of templates).
     std::vector<std::unique_ptr<SubPool>> allPools_;

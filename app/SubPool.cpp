@@ -13,6 +13,24 @@ SubPool::SubPool(plat::Engine& engine, std::string fullName)
     defaultParent_ = engine_.createObject("_defaultParent-" + objFullName_);
 }
 
+plat::GameObject* SubPool::MakeNew() {
+    if (!objTemplate_)
+        return nullptr;
+    plat::GameObject* go = engine_.instantiateTemplate(objFullName_, defaultParent_.get());
+    if (!go)
+        return nullptr;
+    indexOf_[go] = objectsList_.size();
+    objectsList_.emplace_back(go);
+    return go;
+}
+
+void SubPool::HandOut(plat::GameObject& go, plat::GameObject* parent) {
+    plat::GameObject* target = parent ? parent : defaultParent_.get();
+    if (go.parent() != target)
+        go.setParent(target, false);
+    go.setActive(true);
+}
+
 plat::GameObject* SubPool::Spawn(plat::GameObject* parent) {
     plat::GameObject* go = nullptr;
     for (const auto& ref : objectsList_) {
@@ -21,19 +39,34 @@ plat::GameObject* SubPool::Spawn(plat::GameObject* parent) {
             break;
         }
     }
-    if (!go) {
-        if (!objTemplate_)
-            return nullptr;
-        go = engine_.instantiateTemplate(objFullName_, defaultParent_.get());
-        if (!go)
-            return nullptr;
-        objectsList_.emplace_back(go);
-    }
-    plat::GameObject* target = parent ? parent : defaultParent_.get();
-    if (go->parent() != target)
-        go->setParent(target, false);
-    go->setActive(true);
+    if (!go)
+        go = MakeNew();
+    if (!go)
+        return nullptr;
+    HandOut(*go, parent);
     return go;
+}
+
+std::vector<plat::GameObject*> SubPool::SpawnMany(plat::GameObject* parent, size_t count) {
+    std::vector<plat::GameObject*> out;
+    out.reserve(count);
+    // Each Spawn would take the earliest free object and switch it on, so the next one
+    // looks on from there: the free objects in creation order, then new ones.
+    for (size_t i = 0; i < objectsList_.size() && out.size() < count; ++i) {
+        const auto& ref = objectsList_[i];
+        if (ref && !ref->activeSelf()) {
+            HandOut(*ref, parent);
+            out.push_back(ref.get());
+        }
+    }
+    while (out.size() < count) {
+        plat::GameObject* go = MakeNew();
+        if (!go)
+            break;
+        HandOut(*go, parent);
+        out.push_back(go);
+    }
+    return out;
 }
 
 void SubPool::UnSpawn(plat::GameObject* go) {
@@ -53,10 +86,8 @@ void SubPool::UnSpawnAll() {
 bool SubPool::Contains(const plat::GameObject* go) const {
     if (!go)
         return false;
-    for (const auto& ref : objectsList_)
-        if (ref.get() == go)
-            return true;
-    return false;
+    auto it = indexOf_.find(go);
+    return it != indexOf_.end() && it->second < objectsList_.size() && objectsList_[it->second].get() == go;
 }
 
 std::vector<plat::GameObject*> SubPool::Objects() const {

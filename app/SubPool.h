@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/scene.h"
@@ -23,6 +24,10 @@ public:
     // A free or new object, active, under parent (the default parent when null), keeping
     // its local layout; null when the template is missing or broken.
     plat::GameObject* Spawn(plat::GameObject* parent);
+    // What `count` calls of Spawn(parent) in a row hand out, in that order, found in one
+    // walk of the objects: a board of 20,000 labels is set up in linear time, not in
+    // 20,000 walks. Stops early (fewer objects) when the template is missing or broken.
+    std::vector<plat::GameObject*> SpawnMany(plat::GameObject* parent, size_t count);
     // Switches the object off and parks it; logs when this pool did not make it.
     void UnSpawn(plat::GameObject* go);
     // Gives back every object that is on.
@@ -35,11 +40,17 @@ public:
 
 private:
     void Park(plat::GameObject& go);
+    plat::GameObject* MakeNew();
+    void HandOut(plat::GameObject& go, plat::GameObject* parent);
 
     plat::Engine& engine_;
     std::string objFullName_;
     bool objTemplate_ = false; // the template resource exists
     std::vector<plat::Ref<plat::GameObject>> objectsList_;
+    // Where each object sits in objectsList_: Contains (every UnSpawn) looks it up instead
+    // of walking thousands of labels. An entry is trusted only when the Ref there still
+    // names the same object (a destroyed object's address may come back).
+    std::unordered_map<const plat::GameObject*, size_t> indexOf_;
     plat::Ref<plat::GameObject> defaultParent_;
 };
 

@@ -12,6 +12,7 @@
 #include "app/LoadingItem.h"
 #include "app/MeshHolders.h"
 #include "app/PanelKit.h"
+#include "app/PoolManager.h"
 #include "app/services/GlobalControl.h"
 #include "game/GamePanel.h"
 #include "game/GamePanelControl.h"
@@ -385,10 +386,18 @@ void GamePanel::BuildLabelsAndPalette() {
     std::vector<plat::GameObject*> buttons;
     const bool colorBlindHelp = IsColorBlindHelpOn();
 
+    // Every label in one go: one walk of the label pool instead of one per region.
+    std::vector<plat::GameObject*> spawned;
+    if (gc && gc->poolManager && labels) {
+        const size_t uncoloured = static_cast<size_t>(std::count_if(
+            info.PartsList.begin(), info.PartsList.end(), [](const Part& p) { return !p.isColored; }));
+        spawned = gc->poolManager->SpawnMany(TextDigitalTemplate, labels, uncoloured);
+    }
+    size_t nextLabel = 0;
     for (Part& part : info.PartsList) {
         if (part.isColored)
             continue;
-        plat::GameObject* label = gc && labels ? gc->Spawn(TextDigitalTemplate, labels) : nullptr;
+        plat::GameObject* label = nextLabel < spawned.size() ? spawned[nextLabel++] : nullptr;
         if (label) {
             dict_NumberText[&part] = label;
             const float side = part.MaxR < 4 ? 200.0f : 100.0f;

@@ -105,4 +105,40 @@ TEST_F(PoolTest, ReturningTwiceOnlyParksAgain) {
     EXPECT_EQ(a->parent(), pool->FindPool(item)->DefaultParent());
 }
 
+// Many at once hand out what as many single Spawns in a row would: the free objects in
+// creation order (freed by the pool or by their holder), then new ones.
+TEST_F(PoolTest, SpawnManyHandsOutWhatSpawnsInARowWould) {
+    std::vector<plat::GameObject*> made;
+    for (int i = 0; i < 5; ++i)
+        made.push_back(pool->Spawn(item, parent));
+    pool->UnSpawn(made[3]);
+    made[1]->setActive(false);
+    std::vector<plat::GameObject*> many = pool->SpawnMany(item, parent, 4);
+    ASSERT_EQ(many.size(), 4u);
+    EXPECT_EQ(many[0], made[1]);
+    EXPECT_EQ(many[1], made[3]);
+    for (plat::GameObject* go : many) {
+        EXPECT_TRUE(go->activeSelf());
+        EXPECT_EQ(go->parent(), parent);
+    }
+    EXPECT_NE(many[2], many[3]);
+    EXPECT_EQ(pool->FindPool(item)->Objects().size(), 7u);
+    EXPECT_TRUE(pool->FindPool(item)->Contains(many[3]));
+
+    EXPECT_TRUE(pool->SpawnMany(item, parent, 0).empty());
+    EXPECT_TRUE(pool->SpawnMany("TestPrefabs/missing", parent, 3).empty());
+}
+
+// An object the pool made and someone destroyed is no longer the pool's, even when a new
+// object comes to live at its address.
+TEST_F(PoolTest, ADestroyedObjectIsNoLongerContained) {
+    plat::GameObject* a = pool->Spawn(item, parent);
+    app().engine().destroy(a);
+    app().step();
+    EXPECT_FALSE(pool->FindPool(item)->Contains(a));
+    plat::GameObject* b = pool->Spawn(item, parent);
+    ASSERT_TRUE(b);
+    EXPECT_TRUE(pool->FindPool(item)->Contains(b));
+}
+
 } // namespace
