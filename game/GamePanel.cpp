@@ -287,6 +287,7 @@ void GamePanel::RecyclingResources() {
         button->transform().setLocalScale({1, 1});
 
     GlobalControl* gc = Control();
+    ForgetLabels();
     if (gc) {
         gc->UnSpawnAll(std::string(TextDigitalTemplate));
         gc->UnSpawnAll(std::string(BtnColorTemplate));

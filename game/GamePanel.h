@@ -147,6 +147,8 @@ public:
     // AutoSaveLatestSeconds after the first unsaved fill. Going to the background, losing
     // focus and quitting save at once. The saved image is drawn offscreen from the board
     // alone, so it never holds numbers, the grey highlight or anything over the board.
+    // From this many regions on, the board's set-up spreads its steps over frames.
+    static constexpr size_t SpreadSetUpRegions = 2000;
     static constexpr double AutoSaveQuietSeconds = 0.3;
     static constexpr double AutoSaveLatestSeconds = 0.6;
     // A failed save is tried again after this long (or at the next fill, leave or pause).
@@ -323,6 +325,27 @@ private:
     void DesktopKeys();
 
     std::unordered_map<const Part*, RegionMask> regionMasks_;
+
+    // Number labels too small to read, or off the screen, have their text switched off, so
+    // that a frame walks only the labels it may show (GamePanelLabels.cpp). Text::draw
+    // still decides for the labels left on; these only skip what it would skip anyway.
+    struct LabelView {
+        plat::Ref<plat::GameObject> label;
+        plat::Vec2f centre;   // in the label container's units
+        float reach = 0;      // how far its box may stretch from the centre, same units
+        float readableAt = 0; // the container's screen scale from which its number is readable
+        bool shown = true;
+    };
+    std::vector<LabelView> labelViews_;
+    plat::Affine2 labelsShownFor_{0, 0, 0, 0, 0, 0}; // the container matrix they were chosen for
+    plat::Vec2f labelsScreen_{0, 0};
+    // Records the labels of the board (after set-up) and chooses which are shown.
+    void TrackLabels();
+    // Chooses again when the board moved, was zoomed or the screen changed size; cheap when not.
+    void ShowReachableLabels(bool force = false);
+    // Switches every tracked label's text back on and forgets them (the screen is left).
+    void ForgetLabels();
+    void HideAllLabels(plat::GameObject& container, bool hidden);
     float progressFill_ = 0;      // what the progress bar shows, 0..1
     int32_t progressPercent_ = 0; // what the progress text shows
     plat::Routine ColoringCompletedRoutine();

@@ -14,11 +14,27 @@ namespace Tintora1 {
 namespace {
 
 constexpr plat::ColorF opaqueWhite{1, 1, 1, 1};
+constexpr plat::Color32 opaqueWhite32{255, 255, 255, 255};
 
-void addOnce(std::vector<size_t>& groups, size_t group) {
-    if (std::find(groups.begin(), groups.end(), group) == groups.end())
-        groups.push_back(group);
-}
+// Mesh groups to fill again, each once, in the order first named: a picture at the region
+// limit has 2,000 groups, too many to search the list for every shape.
+class GroupSet {
+public:
+    void add(size_t group) {
+        if (group >= seen_.size())
+            seen_.resize(group + 1, false);
+        if (seen_[group])
+            return;
+        seen_[group] = true;
+        list_.push_back(group);
+    }
+    auto begin() const { return list_.begin(); }
+    auto end() const { return list_.end(); }
+
+private:
+    std::vector<bool> seen_;
+    std::vector<size_t> list_;
+};
 
 // The mesh group of a pure-vector shape (its position in the geometry list, ten to a group).
 size_t groupOf(const Part& part) {
@@ -48,16 +64,17 @@ void GamePanel::SelectColor(int32_t colorId, plat::Color32 color, plat::GameObje
     const int pattern = IsColorBlindHelpOn() ? PatternFor(colorId) : -1;
     if (pureVector)
         PreparePatternTexture(pattern);
-    std::vector<size_t> cleared, marked;
+    GroupSet cleared, marked;
     if (pureVector) {
         for (auto& [number, parts] : dict_DigitalPart) {
             if (number == colorId)
                 continue;
             for (Part* part : parts) {
-                if (part->isColored || !part->Geom)
+                // A shape already white has nothing to fill again.
+                if (part->isColored || !part->Geom || plat::toColor32(part->Geom->color) == opaqueWhite32)
                     continue;
                 part->Geom->color = opaqueWhite;
-                addOnce(cleared, groupOf(*part));
+                cleared.add(groupOf(*part));
             }
         }
         for (size_t g : cleared)
@@ -76,7 +93,7 @@ void GamePanel::SelectColor(int32_t colorId, plat::Color32 color, plat::GameObje
             if (pureVector) {
                 if (part->PartColor == selectedColor && part->Geom) {
                     part->Geom->color = plat::toColorF(PromptColor);
-                    addOnce(marked, groupOf(*part));
+                    marked.add(groupOf(*part));
                 }
             } else if (part->PixelsVectors) {
                 ForEachPartPixel(*part, info.TexWidth, info.TexHeight, [&](int32_t x, int32_t y) {
@@ -415,6 +432,7 @@ void GamePanel::lateUpdate() {
     if (!IsPureVector() && coloringTexture_ &&
         (HighlightShown() != highlightInTexture_ || LinesInTextureWanted() != linesInTexture_))
         UploadColoring();
+    ShowReachableLabels();
 }
 
 float GamePanel::ColorProgress(int32_t colorId) const {

@@ -140,12 +140,33 @@ plat::Routine GamePanel::InitGame() {
         text_NumberOfPrompts->setText(prompts < 1 ? "+" : std::to_string(prompts));
     co_await plat::endOfFrame();
 
+    // A picture of thousands of regions spends tens of milliseconds on each step below: the
+    // steps get frames of their own, with the loading indicator up, so that no frame of the
+    // set-up stalls the screen, and its meshes are filled only at the end, so that those
+    // frames do not draw the half-made board (a frame of 20,000 shapes costs as much as a
+    // step). Small pictures keep doing it all at once.
+    const bool large = info.PartsList.size() >= SpreadSetUpRegions;
+    if (large && info.SVGStr && !info.SVGStr->empty()) {
+        // Parsing and tessellating a drawing of 20,000 shapes take a frame each.
+        std::string why;
+        if (!info.ParseSvgDrawing(why)) {
+            AbandonSetUp(why);
+            co_return;
+        }
+        co_await plat::nextFrame();
+    }
     bool waitForMeshes = false;
     if (!BuildDrawingLayers(waitForMeshes))
         co_return;
     if (waitForMeshes) {
         co_await plat::nextFrame();
-        RefillAllGroups();
+        if (large) {
+            for (auto& holder : list_meshFilter)
+                if (plat::MeshFilter* filter = holder.get())
+                    filter->mesh().clear();
+        } else {
+            RefillAllGroups();
+        }
     }
 
     if (info.IsPureVector) {
@@ -158,10 +179,14 @@ plat::Routine GamePanel::InitGame() {
     }
 
     RestoreProgress();
+    if (large)
+        co_await plat::nextFrame();
     // Selecting the first colour composes and uploads a raster board anyway; only a finished
     // picture, which has no colour left to select, needs it done here.
     ShowProgress();
     BuildLabelsAndPalette();
+    if (large)
+        co_await plat::nextFrame();
     if (info.IsPureVector || listBtn_color.empty())
         ShowBoard();
     hideLoading(gc);
@@ -470,6 +495,7 @@ void GamePanel::BuildLabelsAndPalette() {
     // The rings start from the saved progress: coloured regions have no button of their own.
     for (int32_t colorId : listBtn_color)
         UpdateColorProgress(colorId);
+    TrackLabels();
 }
 
 } // namespace Tintora1

@@ -97,8 +97,10 @@ void TextureInfo::ClearHistoricalColored() {
     }
 }
 
-bool TextureInfo::BindSvgGeometry(float samplingStepSize, std::string& why) {
+bool TextureInfo::ParseSvgDrawing(std::string& why) {
     if (IsPureVector ? List_PureVectorGeometrys.has_value() : SVGGeometry.has_value())
+        return true;
+    if (parsedDrawing_)
         return true;
     if (!SVGStr) {
         why = "it has no SVG drawing";
@@ -110,17 +112,28 @@ bool TextureInfo::BindSvgGeometry(float samplingStepSize, std::string& why) {
     parse.viewportWidth = 0;
     parse.viewportHeight = 0;
     parse.clipViewport = false;
-    std::optional<plat::SvgScene> scene = plat::parseSvg(*SVGStr, parse);
-    if (!scene) {
+    parsedDrawing_ = plat::parseSvg(*SVGStr, parse);
+    if (!parsedDrawing_) {
         why = "its SVG drawing cannot be read";
         return false;
     }
+    return true;
+}
+
+bool TextureInfo::BindSvgGeometry(float samplingStepSize, std::string& why) {
+    if (IsPureVector ? List_PureVectorGeometrys.has_value() : SVGGeometry.has_value())
+        return true;
+    if (!ParseSvgDrawing(why))
+        return false;
+    // The parsed drawing is needed once: the tessellated shapes are what is kept.
+    const plat::SvgScene scene = std::move(*parsedDrawing_);
+    parsedDrawing_.reset();
     plat::SvgTessellationOptions tess;
     tess.stepDistance = 1;
     tess.samplingStepSize = samplingStepSize;
     tess.maxCordDeviation = 0;
     tess.maxTanAngleDeviation = 0;
-    std::optional<std::vector<plat::SvgGeometryPtr>> geometry = plat::tessellateSvg(*scene, tess);
+    std::optional<std::vector<plat::SvgGeometryPtr>> geometry = plat::tessellateSvg(scene, tess);
     if (!geometry) {
         why = "its SVG drawing cannot be tessellated";
         return false;
