@@ -17,6 +17,8 @@
 //   BM_FillBurstFrames/0 vs /1           a burst of fills with saving as one colours off / on
 //   BM_PureVectorFrameAtRegionLimit      a frame of a 20,000-region pure-vector board; its
 //                                        set-up as setup_ms
+//   BM_PictureAtLimit/0, /1              the same for a 200,000-command path and a region of
+//                                        the whole board's pixels
 //   BM_SaveCaptureFrame/0 vs /1          the frame capturing a save, board drawn at full / saved size,
 //                                        against normal_frame_ms of the same run
 // Frames wait for the GPU with a one-pixel readback before present, so they count the
@@ -45,6 +47,7 @@
 
 #include <array>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <ctime>
 #include <fstream>
@@ -215,7 +218,7 @@ public:
             "bench", info->Name, "Album1", info->IsPureVector, false));
         gc_->PushPanel(Tintora1::PanelType::GamePanel);
         auto* panel = dynamic_cast<GamePanel*>(gc_->uIManager->GetPanel(Tintora1::PanelType::GamePanel));
-        for (int i = 0; panel && !panel->IsBoardReady() && i < 30; ++i) {
+        for (int i = 0; panel && !panel->IsBoardReady() && i < 1000; ++i) {
             const auto start = std::chrono::steady_clock::now();
             const double cpuStart = threadCpuMs();
             frame();
@@ -331,6 +334,79 @@ void BM_PureVectorFrameAtRegionLimit(benchmark::State& state) {
     state.counters["triangles"] = rig.renderer().trianglesThisFrame();
 }
 BENCHMARK(BM_PureVectorFrameAtRegionLimit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
+
+// The other limits of a picture, each opened on the board: set-up from the push to a
+// playable board (setup_ms, longest frame setup_longest_frame_ms), then a whole frame.
+//   /0  path commands: one region drawn by a path of limits::pathCommands commands (a
+//       polygon of 200,000 corners round the board's centre)
+//   /1  points per region: a raster region covering the whole 1024 x 1024 board
+void BM_PictureAtLimit(benchmark::State& state) {
+    GameRig rig;
+    if (!rig.ok()) {
+        state.SkipWithError("no headless renderer");
+        return;
+    }
+    std::shared_ptr<TextureInfo> info;
+    if (state.range(0) == 0) {
+        const plat::Color32 key{200, 16, 77, 255};
+        std::string d;
+        d.reserve(plat::limits::pathCommands * 24);
+        constexpr double pi = 3.14159265358979323846;
+        char point[64];
+        for (size_t i = 0; i < plat::limits::pathCommands - 1; ++i) {
+            const double a =
+                2 * pi * static_cast<double>(i) / static_cast<double>(plat::limits::pathCommands - 1);
+            // A ragged edge, as a traced photo has: the radius wobbles between 380 and 420.
+            const double r = 400 + 20 * std::sin(a * 997);
+            std::snprintf(point, sizeof point, "%c%.3f %.3f", i ? 'L' : 'M', 512 + r * std::cos(a),
+                          512 + r * std::sin(a));
+            d += point;
+        }
+        d += "Z";
+        const std::string svg =
+            R"(<svg xmlns="http://www.w3.org/2000/svg" width="1024" height="1024" viewBox="0 0 1024 1024"><path fill="#C8104D" d=")" +
+            d + R"("/></svg>)";
+        const std::string json =
+            R"([{"X":512,"Y":512,"color":"#C8104D","colorFamily":"#3366CC","numberSize":40,)"
+            R"("XMin":92,"XMax":932,"YMin":92,"YMax":932}])";
+        plat::Image map;
+        map.width = map.height = 1024;
+        map.pixels.assign(1024u * 1024u * 4u, 0);
+        for (int y = 0; y < 1024; ++y)
+            for (int x = 0; x < 1024; ++x)
+                if ((x - 512) * (x - 512) + (y - 512) * (y - 512) <= 370 * 370) {
+                    uint8_t* p = &map.pixels[(static_cast<size_t>(x) + static_cast<size_t>(y) * 1024) * 4];
+                    p[0] = key.r, p[1] = key.g, p[2] = key.b, p[3] = 255;
+                }
+        std::vector<uint8_t> png;
+        std::string error;
+        if (plat::encodePng(map, png, error))
+            info = TextureInfo::CreatePureVector("bench_path_limit", json, svg, png, true);
+    } else {
+        info = std::make_shared<TextureInfo>();
+        info->Name = "bench_point_limit";
+        info->TexWidth = info->TexHeight = 1024;
+        info->PartsList.push_back(rasterRegion(1, 1, paletteColor(1), 0, 0, 1024, 1024));
+    }
+    if (!info) {
+        state.SkipWithError("the picture was not made");
+        return;
+    }
+    const auto start = std::chrono::steady_clock::now();
+    double longestFrame = 0;
+    if (!rig.open(info, nullptr, &longestFrame)) {
+        state.SkipWithError("set-up failed");
+        return;
+    }
+    state.counters["setup_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["setup_longest_frame_ms"] = longestFrame;
+    rig.frame();
+    for (auto _ : state)
+        rig.frame();
+    state.counters["triangles"] = rig.renderer().trianglesThisFrame();
+}
+BENCHMARK(BM_PictureAtLimit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
 // One tap that fills a 500 x 400 region (200,000 pixels), then the colouring texture's
 // upload to the GPU as the next draw makes it.

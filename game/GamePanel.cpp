@@ -114,6 +114,7 @@ void GamePanel::awake() {
 }
 
 void GamePanel::onDestroy() {
+    JoinDrawingWorker();
     // The panel normally lives for the run; when the whole app is torn down (a new global
     // control, a test) nothing may call into it afterwards.
     const CallBack<std::shared_ptr<plat::Texture>> listener(this, &GamePanel::SetCompleteTextureEvent);

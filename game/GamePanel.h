@@ -22,12 +22,14 @@
 // GamePanelSaving.cpp (GoBack, Save, SaveAsync, the save on quit).
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -37,6 +39,7 @@
 #include "game/MeshCollider.h"
 #include "game/RegionMask.h"
 #include "model/Part.h"
+#include "platform/svg.h"
 #include "platform/ui.h"
 
 namespace Tintora1 {
@@ -147,8 +150,10 @@ public:
     // AutoSaveLatestSeconds after the first unsaved fill. Going to the background, losing
     // focus and quitting save at once. The saved image is drawn offscreen from the board
     // alone, so it never holds numbers, the grey highlight or anything over the board.
-    // From this many regions on, the board's set-up spreads its steps over frames.
+    // From this many regions on, the board's set-up spreads its steps over frames; from
+    // this many regions or bytes of SVG on, the drawing is tessellated on a worker thread.
     static constexpr size_t SpreadSetUpRegions = 2000;
+    static constexpr size_t WorkerSvgBytes = 256 * 1024;
     static constexpr double AutoSaveQuietSeconds = 0.3;
     static constexpr double AutoSaveLatestSeconds = 0.6;
     // A failed save is tried again after this long (or at the next fill, leave or pause).
@@ -251,6 +256,17 @@ private:
     void RestoreProgress();
     void ShowBoard();
     void BuildLabelsAndPalette();
+    static float SamplingStepFor(const TextureInfo& info);
+    // A drawing tessellated off the main thread. The worker holds its own copy of the SVG
+    // text and this job, so a screen left meanwhile only waits for it at the next picture
+    // (or when the panel goes).
+    struct DrawingJob {
+        std::atomic<bool> done{false};
+        std::optional<std::vector<plat::SvgGeometryPtr>> geometry;
+        std::string why;
+    };
+    std::jthread drawingWorker_; // joined when the panel goes, too
+    void JoinDrawingWorker();
     // Leaves a picture that cannot be shown: the indicator goes, the reason is logged, the
     // screen pops so that the player is back where they came from.
     void AbandonSetUp(const std::string& reason);

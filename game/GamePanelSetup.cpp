@@ -72,6 +72,16 @@ void GamePanel::InitColoringBoard() {
     collider->SetMesh(std::move(positions), std::move(uvs), std::move(triangles));
 }
 
+float GamePanel::SamplingStepFor(const TextureInfo& info) {
+    // Pure-vector shapes are the picture itself and must stay smooth at the largest zoom.
+    return info.IsPureVector ? 0.1f : 1.0f;
+}
+
+void GamePanel::JoinDrawingWorker() {
+    if (drawingWorker_.joinable())
+        drawingWorker_.join();
+}
+
 void GamePanel::AbandonSetUp(const std::string& reason) {
     GlobalControl* gc = Control();
     hideLoading(gc);
@@ -146,10 +156,28 @@ plat::Routine GamePanel::InitGame() {
     // frames do not draw the half-made board (a frame of 20,000 shapes costs as much as a
     // step). Small pictures keep doing it all at once.
     const bool large = info.PartsList.size() >= SpreadSetUpRegions;
-    if (large && info.SVGStr && !info.SVGStr->empty()) {
-        // Parsing and tessellating a drawing of 20,000 shapes take a frame each.
+    const bool bound =
+        info.IsPureVector ? info.List_PureVectorGeometrys.has_value() : info.SVGGeometry.has_value();
+    if (!bound && info.SVGStr && !info.SVGStr->empty() && (large || info.SVGStr->size() >= WorkerSvgBytes)) {
+        // A drawing at the limits takes a second or more to read and tessellate: that goes
+        // to a worker while frames go on (the loading indicator turning), and the shapes
+        // are bound here when it is done.
+        const float step = SamplingStepFor(info);
+        auto job = std::make_shared<DrawingJob>();
+        JoinDrawingWorker();
+        drawingWorker_ = std::jthread([job, svg = *info.SVGStr, step] {
+            job->geometry = TextureInfo::TessellateSvgText(svg, step, job->why);
+            job->done.store(true, std::memory_order_release);
+        });
+        while (!job->done.load(std::memory_order_acquire))
+            co_await plat::nextFrame();
+        JoinDrawingWorker();
+        if (!job->geometry) {
+            AbandonSetUp(job->why);
+            co_return;
+        }
         std::string why;
-        if (!info.ParseSvgDrawing(why)) {
+        if (!info.BindTessellated(*job->geometry, why)) {
             AbandonSetUp(why);
             co_return;
         }
@@ -254,9 +282,8 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
     for (auto& holder : list_meshFilter)
         show(holder, true);
 
-    // Pure-vector shapes are the picture itself and must stay smooth at the largest zoom.
     std::string why;
-    if (!info.BindSvgGeometry(info.IsPureVector ? 0.1f : 1.0f, why)) {
+    if (!info.BindSvgGeometry(SamplingStepFor(info), why)) {
         AbandonSetUp(why);
         return false;
     }

@@ -97,24 +97,34 @@ void TextureInfo::ClearHistoricalColored() {
     }
 }
 
-bool TextureInfo::ParseSvgDrawing(std::string& why) {
-    if (IsPureVector ? List_PureVectorGeometrys.has_value() : SVGGeometry.has_value())
-        return true;
-    if (parsedDrawing_)
-        return true;
-    if (!SVGStr) {
-        why = "it has no SVG drawing";
-        return false;
-    }
+std::optional<std::vector<plat::SvgGeometryPtr>>
+TextureInfo::TessellateSvgText(const std::string& svg, float samplingStepSize, std::string& why) {
     plat::SvgParseOptions parse;
     parse.dotsPerInch = 0;
     parse.pixelsPerUnit = 1;
     parse.viewportWidth = 0;
     parse.viewportHeight = 0;
     parse.clipViewport = false;
-    parsedDrawing_ = plat::parseSvg(*SVGStr, parse);
-    if (!parsedDrawing_) {
+    std::optional<plat::SvgScene> scene = plat::parseSvg(svg, parse);
+    if (!scene) {
         why = "its SVG drawing cannot be read";
+        return std::nullopt;
+    }
+    plat::SvgTessellationOptions tess;
+    tess.stepDistance = 1;
+    tess.samplingStepSize = samplingStepSize;
+    tess.maxCordDeviation = 0;
+    tess.maxTanAngleDeviation = 0;
+    std::optional<std::vector<plat::SvgGeometryPtr>> geometry = plat::tessellateSvg(*scene, tess);
+    if (!geometry)
+        why = "its SVG drawing cannot be tessellated";
+    return geometry;
+}
+
+bool TextureInfo::BindTessellated(const std::vector<plat::SvgGeometryPtr>& geometry, std::string& why) {
+    if (!SetSVGGeometry(geometry)) {
+        List_PureVectorGeometrys.reset();
+        why = "its regions do not all bind to shapes of the drawing";
         return false;
     }
     return true;
@@ -123,27 +133,13 @@ bool TextureInfo::ParseSvgDrawing(std::string& why) {
 bool TextureInfo::BindSvgGeometry(float samplingStepSize, std::string& why) {
     if (IsPureVector ? List_PureVectorGeometrys.has_value() : SVGGeometry.has_value())
         return true;
-    if (!ParseSvgDrawing(why))
-        return false;
-    // The parsed drawing is needed once: the tessellated shapes are what is kept.
-    const plat::SvgScene scene = std::move(*parsedDrawing_);
-    parsedDrawing_.reset();
-    plat::SvgTessellationOptions tess;
-    tess.stepDistance = 1;
-    tess.samplingStepSize = samplingStepSize;
-    tess.maxCordDeviation = 0;
-    tess.maxTanAngleDeviation = 0;
-    std::optional<std::vector<plat::SvgGeometryPtr>> geometry = plat::tessellateSvg(scene, tess);
-    if (!geometry) {
-        why = "its SVG drawing cannot be tessellated";
+    if (!SVGStr) {
+        why = "it has no SVG drawing";
         return false;
     }
-    if (!SetSVGGeometry(*geometry)) {
-        List_PureVectorGeometrys.reset();
-        why = "its regions do not all bind to shapes of the drawing";
-        return false;
-    }
-    return true;
+    std::optional<std::vector<plat::SvgGeometryPtr>> geometry =
+        TessellateSvgText(*SVGStr, samplingStepSize, why);
+    return geometry && BindTessellated(*geometry, why);
 }
 
 } // namespace Tintora1

@@ -90,13 +90,13 @@ public:
     // reason when there is no drawing or it cannot be read, tessellated or bound; a half-bound
     // pure-vector picture then has no geometry, so it is not taken for a bound one next time.
     bool BindSvgGeometry(float samplingStepSize, std::string& why);
-    // The first half of BindSvgGeometry on its own: the drawing parsed and kept for the
-    // binding, so that a caller may put a frame between the two halves of a large drawing.
-    // True when the drawing is read (or already bound); false with the reason otherwise.
-    bool ParseSvgDrawing(std::string& why);
-
-private:
-    std::optional<plat::SvgScene> parsedDrawing_; // parsed, not yet tessellated
+    // What BindSvgGeometry does in two parts: reading and tessellating SVG text, which
+    // touches nothing of a picture and may run on any thread (a drawing at the limits
+    // takes a second or more), then binding the shapes on the main thread. None with the
+    // reason when the text cannot be read or tessellated.
+    static std::optional<std::vector<plat::SvgGeometryPtr>>
+    TessellateSvgText(const std::string& svg, float samplingStepSize, std::string& why);
+    bool BindTessellated(const std::vector<plat::SvgGeometryPtr>& geometry, std::string& why);
 };
 
 } // namespace Tintora1

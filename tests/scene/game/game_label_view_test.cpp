@@ -136,6 +136,20 @@ TEST_F(LabelViewTest, AThousandsOfRegionsPictureSetsUpOverFramesAndEndsWhole) {
     EXPECT_EQ(vertices, shapeVertices) << "every shape in a mesh";
     EXPECT_EQ(panel->dict_NumberText.size(), info->PartsList.size());
     EXPECT_EQ(panel->text_RemaingPart->text(), std::to_string(info->PartsList.size() / 2));
+
+    // The same picture with its drawing cut short: read on the worker, refused, the screen left.
+    gc().PopPanel();
+    ASSERT_TRUE(stepUntilLeft(panel));
+    std::shared_ptr<TextureInfo> broken = pic.build("thousands_broken");
+    ASSERT_TRUE(broken && broken->SVGStr);
+    broken->SVGStr->resize(broken->SVGStr->size() / 2);
+    gc().SetSelectedTextureInfo(broken);
+    gc().SetSelectedHistoricalObject(freshRecord(broken->Name, true));
+    gc().PushPanel(Tintora1::PanelType::GamePanel);
+    EXPECT_TRUE(stepUntilLeft(panel));
+    EXPECT_FALSE(panel->IsBoardReady());
+    EXPECT_TRUE(app().log().contains(plat::LogLevel::Error, "cannot set up picture thousands_broken: its SVG "
+                                                            "drawing cannot be read"));
 }
 
 } // namespace
