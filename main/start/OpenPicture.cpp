@@ -13,6 +13,7 @@
 #include "progress/HistoricalObject.h"
 
 #include <memory>
+#include <optional>
 
 namespace Tintora1 {
 
@@ -75,6 +76,23 @@ std::string albumNameOf(const std::string& folder) {
     return folder;
 }
 
+// Whether the built-in picture list of the album names this picture as pure-vector, as its
+// tile would be made; nothing when the album has no built-in list or the list lacks it.
+std::optional<bool> listedAsPureVector(const std::string& folder, const std::string& name) {
+    std::optional<std::string> text = plat::Resources::loadText(ContentAddress::LocalImagesJson(folder));
+    if (!text)
+        return std::nullopt;
+    nlohmann::json document;
+    std::string error;
+    if (!plat::parseJson(*text, document, error) || !document.is_object() ||
+        !document.contains("TextureItems") || !document["TextureItems"].is_array())
+        return std::nullopt;
+    for (const auto& entry : document["TextureItems"])
+        if (entry.is_object() && entry.value("name", "") == name)
+            return entry.value("isPureVector", false);
+    return std::nullopt;
+}
+
 } // namespace
 
 bool SplitPicturePath(std::string_view folderAndName, std::string& folder, std::string& name) {
@@ -92,6 +110,14 @@ bool OpenPicture(GlobalControl& globalControl, std::string_view folderAndName, b
     if (!SplitPicturePath(folderAndName, picture->folder, picture->name)) {
         plat::logError("OpenPicture: expected FOLDER/NAME, got \"" + std::string(folderAndName) + "\"");
         return false;
+    }
+    // A listed picture opens as its tile would, whatever the caller said: loading it as the
+    // other kind reads the wrong documents (and drops their good cached copies).
+    if (std::optional<bool> listed = listedAsPureVector(picture->folder, picture->name);
+        listed && *listed != isPureVector) {
+        plat::logInfo("OpenPicture: " + std::string(folderAndName) + " is listed as a " +
+                      (*listed ? "pure-vector" : "raster") + " picture and opens as one");
+        isPureVector = *listed;
     }
     picture->isPureVector = isPureVector;
     GlobalControl* gc = &globalControl;

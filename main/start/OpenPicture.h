@@ -20,7 +20,9 @@ class GlobalControl;
 bool SplitPicturePath(std::string_view folderAndName, std::string& folder, std::string& name);
 
 // Starts opening the picture NAME of the album folder FOLDER ("Album3/flowers_row");
-// isPureVector says which kind of picture it is. False (logged) for a malformed path.
+// isPureVector says which kind of picture it is; the album's built-in picture list, when it
+// names the picture, decides instead (logged when they differ). False (logged) for a
+// malformed path.
 bool OpenPicture(GlobalControl& globalControl, std::string_view folderAndName, bool isPureVector);
 
 } // namespace Tintora1

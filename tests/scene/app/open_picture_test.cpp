@@ -96,6 +96,32 @@ TEST_F(OpenPictureTest, LoadsTheSelectionThenPushesTheColouringScreen) {
     }
 }
 
+TEST_F(OpenPictureTest, AListedPictureOpensAsItsKindWhateverTheCallerSaid) {
+    struct Case {
+        const char* path;
+        bool askedPureVector;
+        bool isPureVector;
+    };
+    const Case cases[] = {
+        {"Album3/flowers_spring", false, true},
+        {"Album3/flowers_row", true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        journal().clear();
+        ASSERT_TRUE(Tintora1::OpenPicture(*gc, c.path, c.askedPureVector));
+        ASSERT_TRUE(stepUntilAnswered([&] { return gameEntered(); })) << app().log().lines().back().text;
+        ASSERT_TRUE(gc->GetSelectedTextureInfo());
+        EXPECT_EQ(gc->GetSelectedTextureInfo()->IsPureVector, c.isPureVector);
+        ASSERT_TRUE(gc->GetSelectedHistoricalObject());
+        EXPECT_EQ(gc->GetSelectedHistoricalObject()->IsPureVector, c.isPureVector);
+        EXPECT_TRUE(app().log().contains(plat::LogLevel::Info, "opens as one"));
+        EXPECT_FALSE(app().log().contains(plat::LogLevel::Warning, "cached copies are removed"));
+        gc->GetLoadingItem()->HideLoading();
+        gc->PopPanel();
+    }
+}
+
 TEST_F(OpenPictureTest, AMissingPictureIsLoggedAndLeavesTheAppWhereItWas) {
     ASSERT_TRUE(Tintora1::OpenPicture(*gc, "Album3/no_such_picture", false));
     EXPECT_TRUE(gc->GetLoadingItem()->IsSpinning());
