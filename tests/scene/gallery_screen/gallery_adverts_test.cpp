@@ -152,7 +152,16 @@ TEST_F(GalleryAdverts, TheConfigurationDecidesAdvertsLocksAndTheBannerRefresh) {
         EXPECT_EQ(gc().isAds, c.isAds);
         EXPECT_EQ(gc().IsFirstDay(), c.isFirstDay);
         EXPECT_EQ(panel().IsBannerRefreshRunning(), c.isAds);
-        EXPECT_EQ(hostCalls("AddBannerAds"), c.isAds ? 1u : 0u);
+        // One banner when the answer comes, then one each refresh period of game time: on a
+        // slow machine the downloads can take more frames than one period.
+        if (c.isAds) {
+            const auto periods =
+                static_cast<size_t>(plat::Time::time() / SelectionPanel::bannerRefreshSeconds);
+            EXPECT_GE(hostCalls("AddBannerAds"), 1u);
+            EXPECT_LE(hostCalls("AddBannerAds"), 1u + periods) << plat::Time::time() << " s of game time";
+        } else {
+            EXPECT_EQ(hostCalls("AddBannerAds"), 0u);
+        }
         EXPECT_EQ(hostCalls("InitRewardVideo"), c.isAds ? 1u : 0u);
         // The built-in and served pictures are there either way.
         EXPECT_EQ(album(garden)->Dict_TextureItem.size(), shippedPictures(gardenFolder));
@@ -168,13 +177,20 @@ TEST_F(GalleryAdverts, TheBannerIsRefreshedEveryThirtySecondsWhileAdvertsAreOn) 
     writeAdsConfig(true, false);
     start(Transport::File);
     ASSERT_TRUE(settle());
-    ASSERT_EQ(hostCalls("AddBannerAds"), 1u);
+    // Settling may take more than a refresh period of game time on a slow machine: count from
+    // the banner shown last, up to the next refresh, then one whole period.
+    const size_t shown = hostCalls("AddBannerAds");
+    ASSERT_GE(shown, 1u);
     const int framesPerSecond = 60;
-    app().step(29 * framesPerSecond);
-    EXPECT_EQ(hostCalls("AddBannerAds"), 1u);
+    app().step((panel().bannerTime - 1) * framesPerSecond);
+    EXPECT_EQ(hostCalls("AddBannerAds"), shown);
     app().step(2 * framesPerSecond);
-    EXPECT_EQ(hostCalls("AddBannerAds"), 2u);
+    EXPECT_EQ(hostCalls("AddBannerAds"), shown + 1);
     EXPECT_EQ(panel().bannerTime, SelectionPanel::bannerRefreshSeconds - 1);
+    app().step((SelectionPanel::bannerRefreshSeconds - 2) * framesPerSecond);
+    EXPECT_EQ(hostCalls("AddBannerAds"), shown + 1);
+    app().step(2 * framesPerSecond);
+    EXPECT_EQ(hostCalls("AddBannerAds"), shown + 2) << "thirty seconds after the last refresh";
 }
 
 // Whether the object's rectangle lies inside the other's.
