@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace plat {
 
@@ -55,12 +56,111 @@ bool outsideClip(const Renderer& renderer, const UiGraphic& g) {
     return !overlaps(bounds, renderer.currentClip());
 }
 
-void drawTree(Renderer& renderer, GameObject& o, float alpha, int& drawn,
-              const std::function<bool(const GameObject&)>* skip) {
-    if (skip && (*skip)(o))
+// The bounds of a local rect's corners mapped by m (normalised, so a negative size is fine).
+Rectf mappedBounds(const Affine2& m, const Rectf& r) {
+    const Vec2f p[4] = {m.apply({r.x, r.y}), m.apply({r.x, r.yMax()}), m.apply({r.xMax(), r.yMax()}),
+                        m.apply({r.xMax(), r.y})};
+    float x0 = p[0].x, x1 = p[0].x, y0 = p[0].y, y1 = p[0].y;
+    for (const Vec2f& q : p) {
+        x0 = std::min(x0, q.x), x1 = std::max(x1, q.x);
+        y0 = std::min(y0, q.y), y1 = std::max(y1, q.y);
+    }
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool finite(const Rectf& r) {
+    return std::isfinite(r.x) && std::isfinite(r.y) && std::isfinite(r.width) && std::isfinite(r.height);
+}
+
+using Extent = GameObject::DrawExtent;
+
+// Where an object and its subtree can draw, in its local units, for its rect `rect`: the
+// union of what outsideClip would test for each image and text below it (inactive and
+// disabled ones too, so that switching them needs no care), or anywhere when some other
+// graphic (a mesh, particles) or a non-finite value is there. Kept on the object until a
+// change in the subtree forgets it, so a still subtree costs one look.
+const Extent& drawExtent(const GameObject& o, const Rectf& rect) {
+    Extent& e = o.drawExtent();
+    if (e.state != Extent::State::Unknown && e.rect == rect)
+        return e;
+    Extent::State state = Extent::State::Nothing;
+    Rectf bounds{};
+    auto add = [&](const Rectf& r) {
+        if (state == Extent::State::Anywhere)
+            return;
+        if (!finite(r)) {
+            state = Extent::State::Anywhere;
+        } else if (state == Extent::State::Nothing) {
+            bounds = r;
+            state = Extent::State::Bounded;
+        } else {
+            const float x0 = std::min(bounds.x, r.x), y0 = std::min(bounds.y, r.y);
+            const float x1 = std::max(bounds.xMax(), r.xMax()), y1 = std::max(bounds.yMax(), r.yMax());
+            bounds = {x0, y0, x1 - x0, y1 - y0};
+        }
+    };
+    const Rectf own = mappedBounds(Affine2::identity(), rect);
+    for (auto& comp : o.components()) {
+        const auto* g = dynamic_cast<const UiGraphic*>(comp.get());
+        if (!g)
+            continue;
+        if (dynamic_cast<const UiImage*>(g) || dynamic_cast<const RawImage*>(g))
+            add(own);
+        else if (dynamic_cast<const Text*>(g))
+            add({own.x - own.width, own.y - own.height, own.width * 3, own.height * 3});
+        else
+            state = Extent::State::Anywhere;
+    }
+    for (size_t i = 0; i < o.childCount() && state != Extent::State::Anywhere; ++i) {
+        const GameObject* ch = o.child(i);
+        if (!ch)
+            continue;
+        const RectTransform& t = ch->transform();
+        const Extent& ce = drawExtent(*ch, t.rectIn(rect));
+        if (ce.state == Extent::State::Anywhere)
+            state = Extent::State::Anywhere;
+        else if (ce.state == Extent::State::Bounded)
+            add(mappedBounds(t.localMatrixIn(rect), ce.bounds));
+    }
+    e.state = state;
+    e.bounds = bounds;
+    e.rect = rect;
+    return e;
+}
+
+// Whether nothing in a subtree can draw inside the current clip, so that walking it would
+// draw nothing: the per-graphic test (outsideClip) would leave out every graphic in it.
+// `world` and `rect` are the object's world matrix and rect. Its extent is widened by a
+// pixel so that rounding on the way up cannot drop a graphic that touches the clip.
+bool cannotReachClip(const Renderer& renderer, const GameObject& o, const Affine2& world, const Rectf& rect) {
+    if (!renderer.hasClip())
+        return false;
+    const Extent& e = drawExtent(o, rect);
+    if (e.state == Extent::State::Nothing)
+        return true;
+    if (e.state != Extent::State::Bounded)
+        return false;
+    Rectf b = mappedBounds(world, e.bounds);
+    if (!finite(b))
+        return false;
+    b = {b.x - 1, b.y - 1, b.width + 2, b.height + 2};
+    return !overlaps(b, renderer.currentClip());
+}
+
+struct Walk {
+    Renderer& renderer;
+    int& drawn;
+    size_t& visits;
+    const std::function<bool(const GameObject&)>* skip;
+};
+
+void drawTree(Walk& w, GameObject& o, const Affine2& world, const Rectf& rect, float alpha) {
+    ++w.visits;
+    if (w.skip && (*w.skip)(o))
         return;
     if (!o.activeSelf() || o.isPendingDestroy())
         return;
+    Renderer& renderer = w.renderer;
     bool showOwn = true;
     RectMask* mask = nullptr;
     for (auto& comp : o.components()) {
@@ -84,15 +184,25 @@ void drawTree(Renderer& renderer, GameObject& o, float alpha, int& drawn,
             if (!g || !g->enabled() || g->isPendingDestroy() || outsideClip(renderer, *g))
                 continue;
             g->draw(ctx);
-            ++drawn;
+            ++w.drawn;
         }
     }
     if (!renderer.clippedAway())
         for (size_t i = 0; i < o.childCount(); ++i)
-            if (GameObject* ch = o.child(i))
-                drawTree(renderer, *ch, alpha, drawn, skip);
+            if (GameObject* ch = o.child(i)) {
+                const RectTransform& t = ch->transform();
+                const Rectf childRect = t.rectIn(rect);
+                const Affine2 childWorld = world * t.localMatrixIn(rect);
+                if (!cannotReachClip(renderer, *ch, childWorld, childRect))
+                    drawTree(w, *ch, childWorld, childRect, alpha);
+            }
     if (mask)
         renderer.popClip();
+}
+
+void drawTree(Walk& w, GameObject& o, float alpha) {
+    const RectTransform& t = o.transform();
+    drawTree(w, o, t.worldMatrix(), t.rect(), alpha);
 }
 
 } // namespace
@@ -135,7 +245,8 @@ void UiRenderer::drawCanvases() {
 }
 
 void UiRenderer::drawObject(GameObject& o, float alpha) {
-    drawTree(renderer_, o, alpha, drawn_, nullptr);
+    Walk w{renderer_, drawn_, engine_.frameStats().drawWalkVisits, nullptr};
+    drawTree(w, o, alpha);
 }
 
 bool renderSubtree(Renderer& renderer, GameObject& root, PixelRect screen, Color32 clear,
@@ -144,7 +255,9 @@ bool renderSubtree(Renderer& renderer, GameObject& root, PixelRect screen, Color
     if (!renderer.beginOffscreen(clear, screen))
         return false;
     int drawn = 0;
-    drawTree(renderer, root, 1.0f, drawn, skip ? &skip : nullptr);
+    size_t visits = 0;
+    Walk w{renderer, drawn, visits, skip ? &skip : nullptr};
+    drawTree(w, root, 1.0f);
     const bool ok = renderer.readPixels(screen, out);
     renderer.endOffscreen();
     return ok;

@@ -95,7 +95,8 @@ public:
         size_t updatesCalled = 0; // update() and lateUpdate() calls
         size_t layoutsRun =
             0; // objects whose layout groups or size fitters ran (the layout pass counts them)
-        size_t layoutMarks = 0; // marked objects the layout pass took
+        size_t layoutMarks = 0;    // marked objects the layout pass took
+        size_t drawWalkVisits = 0; // objects the UI draw walk went into (every pass of the frame)
     };
     FrameStats& frameStats();
     const FrameStats& frameStats() const;

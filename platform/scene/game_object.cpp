@@ -25,7 +25,15 @@ void GameObject::setActive(bool active) {
         engine_->impl().refreshActive(*this);
 }
 
+void GameObject::forgetDrawExtent() {
+    // The whole chain, not up to the first forgotten one: a new child starts forgotten
+    // under parents that still remember.
+    for (GameObject* o = this; o; o = o->parent_)
+        o->drawExtent_.state = DrawExtent::State::Unknown;
+}
+
 void GameObject::markLayout(LayoutChange change) {
+    forgetDrawExtent();
     if (!attached_)
         return;
     const uint8_t bits = change == LayoutChange::Moved ? EngineImpl::layoutParent

@@ -52,6 +52,21 @@ public:
     enum class LayoutChange { Moved, Content, Resized };
     void markLayout(LayoutChange change);
 
+    // Where this object and everything below it can draw, in its own local units, kept for
+    // the draw walk (the UI renderer fills it in and reads it): a subtree that cannot reach
+    // the clip is not walked. Any mark (markLayout) and any scale or rotation change forgets
+    // it here and on every ancestor; `rect` is this object's rect when it was taken, since
+    // a parent's resize changes stretched children without marking each one when they are
+    // outside the scene.
+    struct DrawExtent {
+        enum class State : uint8_t { Unknown, Nothing, Bounded, Anywhere };
+        State state = State::Unknown;
+        Rectf bounds; // when Bounded
+        Rectf rect;
+    };
+    DrawExtent& drawExtent() const { return drawExtent_; }
+    void forgetDrawExtent();
+
     GameObject* parent() const { return parent_; }
     // Moves this object under another (nullptr = a scene root) as its last child. With
     // worldPositionStays false the local layout values stay as they are; with true the
@@ -155,6 +170,7 @@ private:
     std::vector<std::unique_ptr<GameObject>> children_;
     std::vector<std::unique_ptr<Component>> components_;
     RectTransform transform_{*this};
+    mutable DrawExtent drawExtent_;
 };
 
 } // namespace plat

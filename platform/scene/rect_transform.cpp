@@ -58,6 +58,21 @@ void RectTransform::setAnchoredPosition(Vec2f v) {
     moved();
 }
 
+// Scale and rotation lay nothing out, but change where the subtree draws.
+void RectTransform::setLocalScale(Vec2f v) {
+    if (v == localScale_)
+        return;
+    localScale_ = v;
+    owner_->forgetDrawExtent();
+}
+
+void RectTransform::setLocalRotation(float degrees) {
+    if (degrees == rotation_)
+        return;
+    rotation_ = degrees;
+    owner_->forgetDrawExtent();
+}
+
 void RectTransform::setSizeDelta(Vec2f v) {
     if (v == sizeDelta_)
         return;

@@ -47,10 +47,10 @@ public:
     void setSizeDelta(Vec2f v);
     // Local scale (x, y); z is not scaled.
     Vec2f localScale() const { return localScale_; }
-    void setLocalScale(Vec2f v) { localScale_ = v; }
+    void setLocalScale(Vec2f v);
     // Rotation about z in degrees, counter-clockwise.
     float localRotation() const { return rotation_; }
-    void setLocalRotation(float degrees) { rotation_ = degrees; }
+    void setLocalRotation(float degrees);
 
     // The pivot in the parent's local units (x, y) with this object's z.
     Vec3f localPosition() const;

@@ -14,12 +14,13 @@ using Tintora1::SelectionPanelEnum;
 
 // What one frame did: graphics drawn, album strips (rows or pages) doing their per-frame
 // work (scrolling, the tile check), and what the engine walked: behaviours it called
-// (update and late update) and layouts it ran.
+// (update and late update), layouts it ran and objects its draw walk went into.
 struct FrameWork {
     int drawn = 0;
     size_t stripsTicking = 0;
     size_t updatesCalled = 0;
     size_t layoutsRun = 0;
+    size_t drawWalkVisits = 0;
 };
 
 class GalleryScale : public GalleryTest, public ::testing::WithParamInterface<int> {
@@ -49,6 +50,7 @@ protected:
         const plat::Engine::FrameStats& stats = app().engine().frameStats();
         work.updatesCalled = stats.updatesCalled;
         work.layoutsRun = stats.layoutsRun;
+        work.drawWalkVisits = stats.drawWalkVisits;
         for (auto& [name, album] : gc().GetAlbumDict())
             for (plat::ScrollRect* strip :
                  {album->Main_Scroll_AlbumChildren.get(), album->All_Scroll_AlbumChildren.get()})
@@ -67,6 +69,7 @@ protected:
             most.drawn = std::max(most.drawn, work.drawn);
             most.updatesCalled = std::max(most.updatesCalled, work.updatesCalled);
             most.layoutsRun = std::max(most.layoutsRun, work.layoutsRun);
+            most.drawWalkVisits = std::max(most.drawWalkVisits, work.drawWalkVisits);
         }
         app().input().releaseTouch(0);
         EXPECT_TRUE(settle());
@@ -87,10 +90,16 @@ TEST_P(GalleryScale, AFrameDrawsAndTicksOnlyTheAlbumsOnScreen) {
     // panels, the global control) and the layouts something reached. Before, 1,000 albums
     // called a thousand behaviours a frame (every tab's button) and laid out the whole scene.
     constexpr size_t mostUpdates = 40, mostLayouts = 10;
+    // The draw walk goes into what can reach the screen's masks: the chrome, the strips on
+    // screen and their tiles. Before, it went through every page, row and tab (and their
+    // children) of 1,000 albums, outside the masks as much as inside.
+    constexpr size_t mostVisits = 200;
     auto boundedWalks = [&](const FrameWork& work, const char* where) {
         EXPECT_GE(work.updatesCalled, 1u) << where;
         EXPECT_LE(work.updatesCalled, mostUpdates) << where;
         EXPECT_LE(work.layoutsRun, mostLayouts) << where;
+        EXPECT_GE(work.drawWalkVisits, 1u) << where;
+        EXPECT_LE(work.drawWalkVisits, mostVisits) << where;
     };
 
     const FrameWork first = frame();
