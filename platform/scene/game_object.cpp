@@ -33,7 +33,13 @@ void GameObject::forgetDrawExtent() {
 }
 
 void GameObject::markLayout(LayoutChange change) {
-    forgetDrawExtent();
+    // Placed elsewhere, an object draws the same in its own units (a rect that changed with
+    // it is caught by the extent's own rect): only where its parent draws changes. So a
+    // scroll view's moving content keeps its extent over all its rows.
+    if (change == LayoutChange::Moved && parent_)
+        parent_->forgetDrawExtent();
+    else
+        forgetDrawExtent();
     if (!attached_)
         return;
     const uint8_t bits = change == LayoutChange::Moved ? EngineImpl::layoutParent

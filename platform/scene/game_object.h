@@ -54,10 +54,10 @@ public:
 
     // Where this object and everything below it can draw, in its own local units, kept for
     // the draw walk (the UI renderer fills it in and reads it): a subtree that cannot reach
-    // the clip is not walked. Any mark (markLayout) and any scale or rotation change forgets
-    // it here and on every ancestor; `rect` is this object's rect when it was taken, since
-    // a parent's resize changes stretched children without marking each one when they are
-    // outside the scene.
+    // the clip is not walked. A mark (markLayout) forgets it here and on every ancestor, a
+    // move, scale or rotation from the parent up; `rect` is this object's rect when it was
+    // taken, since a parent's resize changes stretched children without marking each one
+    // when they are outside the scene, and a pivot moves the rect under its children.
     struct DrawExtent {
         enum class State : uint8_t { Unknown, Nothing, Bounded, Anywhere };
         State state = State::Unknown;

@@ -58,19 +58,22 @@ void RectTransform::setAnchoredPosition(Vec2f v) {
     moved();
 }
 
-// Scale and rotation lay nothing out, but change where the subtree draws.
+// Scale and rotation lay nothing out, but change where the subtree draws in its parent
+// (in its own units it draws the same).
 void RectTransform::setLocalScale(Vec2f v) {
     if (v == localScale_)
         return;
     localScale_ = v;
-    owner_->forgetDrawExtent();
+    if (GameObject* p = owner_->parent())
+        p->forgetDrawExtent();
 }
 
 void RectTransform::setLocalRotation(float degrees) {
     if (degrees == rotation_)
         return;
     rotation_ = degrees;
-    owner_->forgetDrawExtent();
+    if (GameObject* p = owner_->parent())
+        p->forgetDrawExtent();
 }
 
 void RectTransform::setSizeDelta(Vec2f v) {
