@@ -304,6 +304,26 @@ void BM_InitGamePureVector2000(benchmark::State& state) {
 }
 BENCHMARK(BM_InitGamePureVector2000)->Unit(benchmark::kMillisecond);
 
+// Opens the picture on the board, timing its set-up from the push to a playable board
+// (setup_ms, frames included; its longest frame setup_longest_frame_ms), then times whole
+// frames of the still board. False, the benchmark skipped, when the set-up fails.
+bool setUpThenTimeFrames(benchmark::State& state, GameRig& rig, const std::shared_ptr<TextureInfo>& info) {
+    const auto start = std::chrono::steady_clock::now();
+    double longestFrame = 0;
+    if (!rig.open(info, nullptr, &longestFrame)) {
+        state.SkipWithError("set-up failed");
+        return false;
+    }
+    state.counters["setup_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["setup_longest_frame_ms"] = longestFrame;
+    rig.frame();
+    for (auto _ : state)
+        rig.frame();
+    state.counters["triangles"] = rig.renderer().trianglesThisFrame();
+    return true;
+}
+
 // A pure-vector picture at the region limit (limits::regions, 20,000 rectangles of 6 x 8
 // board pixels): its set-up from the push to a playable board (counter setup_ms, frames
 // included), then one whole frame of the board, nothing moving, waited for on the GPU.
@@ -318,20 +338,8 @@ void BM_PureVectorFrameAtRegionLimit(benchmark::State& state) {
         state.SkipWithError("the picture was not made");
         return;
     }
-    const auto start = std::chrono::steady_clock::now();
-    double longestFrame = 0;
-    if (!rig.open(info, nullptr, &longestFrame)) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    state.counters["setup_ms"] =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    state.counters["setup_longest_frame_ms"] = longestFrame;
-    rig.frame();
-    for (auto _ : state)
-        rig.frame();
-    state.counters["regions"] = static_cast<double>(info->PartsList.size());
-    state.counters["triangles"] = rig.renderer().trianglesThisFrame();
+    if (setUpThenTimeFrames(state, rig, info))
+        state.counters["regions"] = static_cast<double>(info->PartsList.size());
 }
 BENCHMARK(BM_PureVectorFrameAtRegionLimit)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
@@ -392,19 +400,7 @@ void BM_PictureAtLimit(benchmark::State& state) {
         state.SkipWithError("the picture was not made");
         return;
     }
-    const auto start = std::chrono::steady_clock::now();
-    double longestFrame = 0;
-    if (!rig.open(info, nullptr, &longestFrame)) {
-        state.SkipWithError("set-up failed");
-        return;
-    }
-    state.counters["setup_ms"] =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    state.counters["setup_longest_frame_ms"] = longestFrame;
-    rig.frame();
-    for (auto _ : state)
-        rig.frame();
-    state.counters["triangles"] = rig.renderer().trianglesThisFrame();
+    setUpThenTimeFrames(state, rig, info);
 }
 BENCHMARK(BM_PictureAtLimit)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(30);
 
