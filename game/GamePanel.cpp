@@ -277,6 +277,7 @@ void GamePanel::RecyclingResources() {
     highlightInTexture_ = false;
     linesInTexture_ = false;
     meshLineArt_ = false;
+    lineArtPending_ = false;
     lineArt_.reset();
     boardUnder_.reset();
     ShowBoardImage(true);

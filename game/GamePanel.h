@@ -267,6 +267,9 @@ private:
     };
     std::jthread drawingWorker_; // joined when the panel goes, too
     void JoinDrawingWorker();
+    // The raster board's traced line art, tessellated on the worker once the board is playable.
+    plat::Routine TessellateLineArt();
+    void FillLineArtMesh();
     // Leaves a picture that cannot be shown: the indicator goes, the reason is logged, the
     // screen pops so that the player is back where they came from.
     void AbandonSetUp(const std::string& reason);
@@ -316,6 +319,8 @@ private:
     // drawing is as sharp, and a board of 20,000 line-art triangles costs more than the rest
     // of the frame.
     bool meshLineArt_ = false;
+    // The traced line art is still being tessellated (TessellateLineArt); the texture draws the lines.
+    bool lineArtPending_ = false;
     // Whether the colouring texture holds the line drawing now.
     bool linesInTexture_ = false;
     // Whether it should: there is a line drawing, and no mesh or no zoom past its resolution.

@@ -220,6 +220,47 @@ plat::Routine GamePanel::InitGame() {
     hideLoading(gc);
     boardReady_ = true;
     JumpColorBtnClick(0);
+    if (lineArtPending_)
+        co_await TessellateLineArt();
+}
+
+void GamePanel::FillLineArtMesh() {
+    const TextureInfo& info = *currentTextureInfo;
+    if (!meshFilter_LineDraft || !info.SVGGeometry)
+        return;
+    const float divisor = info.SVGWidth == 0 ? 1.0f : static_cast<float>(info.SVGWidth) / BoardSize;
+    plat::fillSvgMesh(meshFilter_LineDraft->mesh(), *info.SVGGeometry, divisor);
+}
+
+plat::Routine GamePanel::TessellateLineArt() {
+    // The board is playable meanwhile, with the lines from the line drawing; the meshes take
+    // over (when zoomed in) from the frame they are bound. A drawing that cannot be read
+    // leaves the line drawing in charge at every zoom.
+    std::shared_ptr<TextureInfo> picture = currentTextureInfo;
+    auto job = std::make_shared<DrawingJob>();
+    JoinDrawingWorker();
+    drawingWorker_ = std::jthread([job, svg = *picture->SVGStr, step = SamplingStepFor(*picture)] {
+        job->geometry = TextureInfo::TessellateSvgText(svg, step, job->why);
+        job->done.store(true, std::memory_order_release);
+    });
+    while (!job->done.load(std::memory_order_acquire))
+        co_await plat::nextFrame();
+    JoinDrawingWorker();
+    if (currentTextureInfo != picture || !lineArtPending_)
+        co_return; // the screen has moved on
+    lineArtPending_ = false;
+    std::string why = job->why;
+    if (!job->geometry || !picture->BindTessellated(*job->geometry, why)) {
+        plat::logWarning("GamePanel: the line art of " + picture->Name + " cannot be drawn (" + why +
+                         "); the line drawing shows the lines at every zoom");
+        co_return;
+    }
+    FillLineArtMesh();
+    meshLineArt_ = true;
+    // Hidden while the texture holds the lines; the next frame's check hands over when zoomed in.
+    for (auto& holder : list_meshFilter)
+        if (holder)
+            holder->gameObject().setActive(!linesInTexture_);
 }
 
 bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
@@ -235,6 +276,7 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
     boardUnder_.reset();
     lineArt_.reset();
     linesInTexture_ = false;
+    lineArtPending_ = false;
     meshLineArt_ = !info.IsPureVector && info.SVGStr && !info.SVGStr->empty();
     std::shared_ptr<plat::Texture> lineDraft;
     std::shared_ptr<plat::Texture> folded;
@@ -282,6 +324,16 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
     for (auto& holder : list_meshFilter)
         show(holder, true);
 
+    if (!info.IsPureVector && lineArt_ && !info.SVGGeometry) {
+        // The line drawing in the colouring texture shows the lines until the board is zoomed
+        // in past its resolution: the traced line art is tessellated once the board is
+        // playable (TessellateLineArt), not on the way to it.
+        meshLineArt_ = false;
+        lineArtPending_ = true;
+        for (auto& holder : list_meshFilter)
+            show(holder, false);
+        return true;
+    }
     std::string why;
     if (!info.BindSvgGeometry(SamplingStepFor(info), why)) {
         AbandonSetUp(why);
@@ -289,10 +341,7 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
     }
 
     if (!info.IsPureVector) {
-        if (meshFilter_LineDraft && info.SVGGeometry) {
-            const float divisor = info.SVGWidth == 0 ? 1.0f : static_cast<float>(info.SVGWidth) / BoardSize;
-            plat::fillSvgMesh(meshFilter_LineDraft->mesh(), *info.SVGGeometry, divisor);
-        }
+        FillLineArtMesh();
         return true;
     }
 
