@@ -267,6 +267,8 @@ private:
     };
     std::jthread drawingWorker_; // joined when the panel goes, too
     void JoinDrawingWorker();
+    // Reads and tessellates the SVG text on the worker into `job`, frames going on meanwhile.
+    plat::Routine TessellateOnWorker(std::string svg, float step, std::shared_ptr<DrawingJob> job);
     // The raster board's traced line art, tessellated on the worker once the board is playable.
     plat::Routine TessellateLineArt();
     void FillLineArtMesh();

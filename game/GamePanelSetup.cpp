@@ -82,6 +82,17 @@ void GamePanel::JoinDrawingWorker() {
         drawingWorker_.join();
 }
 
+plat::Routine GamePanel::TessellateOnWorker(std::string svg, float step, std::shared_ptr<DrawingJob> job) {
+    JoinDrawingWorker();
+    drawingWorker_ = std::jthread([job, svg = std::move(svg), step] {
+        job->geometry = TextureInfo::TessellateSvgText(svg, step, job->why);
+        job->done.store(true, std::memory_order_release);
+    });
+    while (!job->done.load(std::memory_order_acquire))
+        co_await plat::nextFrame();
+    JoinDrawingWorker();
+}
+
 void GamePanel::AbandonSetUp(const std::string& reason) {
     GlobalControl* gc = Control();
     hideLoading(gc);
@@ -162,16 +173,8 @@ plat::Routine GamePanel::InitGame() {
         // A drawing at the limits takes a second or more to read and tessellate: that goes
         // to a worker while frames go on (the loading indicator turning), and the shapes
         // are bound here when it is done.
-        const float step = SamplingStepFor(info);
         auto job = std::make_shared<DrawingJob>();
-        JoinDrawingWorker();
-        drawingWorker_ = std::jthread([job, svg = *info.SVGStr, step] {
-            job->geometry = TextureInfo::TessellateSvgText(svg, step, job->why);
-            job->done.store(true, std::memory_order_release);
-        });
-        while (!job->done.load(std::memory_order_acquire))
-            co_await plat::nextFrame();
-        JoinDrawingWorker();
+        co_await TessellateOnWorker(*info.SVGStr, SamplingStepFor(info), job);
         if (!job->geometry) {
             AbandonSetUp(job->why);
             co_return;
@@ -238,14 +241,7 @@ plat::Routine GamePanel::TessellateLineArt() {
     // leaves the line drawing in charge at every zoom.
     std::shared_ptr<TextureInfo> picture = currentTextureInfo;
     auto job = std::make_shared<DrawingJob>();
-    JoinDrawingWorker();
-    drawingWorker_ = std::jthread([job, svg = *picture->SVGStr, step = SamplingStepFor(*picture)] {
-        job->geometry = TextureInfo::TessellateSvgText(svg, step, job->why);
-        job->done.store(true, std::memory_order_release);
-    });
-    while (!job->done.load(std::memory_order_acquire))
-        co_await plat::nextFrame();
-    JoinDrawingWorker();
+    co_await TessellateOnWorker(*picture->SVGStr, SamplingStepFor(*picture), job);
     if (currentTextureInfo != picture || !lineArtPending_)
         co_return; // the screen has moved on
     lineArtPending_ = false;

@@ -62,35 +62,39 @@ void pushWhenComplete(GlobalControl* gc, PendingPicture& picture) {
     current->PushPanel(PanelType::GamePanel);
 }
 
+// The entry of the array `key` of a built-in JSON document whose string member `member` is
+// `value`; nothing when the document, the array or such an entry is missing.
+std::optional<nlohmann::json> builtInEntry(std::string_view resource, const char* key, const char* member,
+                                           const std::string& value) {
+    std::optional<std::string> text = plat::Resources::loadText(resource);
+    nlohmann::json document;
+    std::string error;
+    if (!text || !plat::parseJson(*text, document, error) || !document.is_object() ||
+        !document.contains(key) || !document[key].is_array())
+        return std::nullopt;
+    for (const auto& entry : document[key])
+        if (entry.is_object() && entry.contains(member) && entry[member] == value)
+            return entry;
+    return std::nullopt;
+}
+
 // The display name of the album with this folder in the built-in catalogue, else the folder.
 std::string albumNameOf(const std::string& folder) {
-    if (std::optional<std::string> text = plat::Resources::loadText(ObjectsFullName::localAlbumConfig)) {
-        nlohmann::json document;
-        std::string error;
-        if (plat::parseJson(*text, document, error) && document.is_object() &&
-            document.contains("AlbumCategory") && document["AlbumCategory"].is_array())
-            for (const auto& entry : document["AlbumCategory"])
-                if (entry.is_object() && entry.value("folder", "") == folder && entry["name"].is_string())
-                    return entry["name"].get<std::string>();
-    }
-    return folder;
+    std::optional<nlohmann::json> album =
+        builtInEntry(ObjectsFullName::localAlbumConfig, "AlbumCategory", "folder", folder);
+    return album && album->contains("name") && (*album)["name"].is_string()
+               ? (*album)["name"].get<std::string>()
+               : folder;
 }
 
 // Whether the built-in picture list of the album names this picture as pure-vector, as its
 // tile would be made; nothing when the album has no built-in list or the list lacks it.
 std::optional<bool> listedAsPureVector(const std::string& folder, const std::string& name) {
-    std::optional<std::string> text = plat::Resources::loadText(ContentAddress::LocalImagesJson(folder));
-    if (!text)
+    std::optional<nlohmann::json> picture =
+        builtInEntry(ContentAddress::LocalImagesJson(folder), "TextureItems", "name", name);
+    if (!picture)
         return std::nullopt;
-    nlohmann::json document;
-    std::string error;
-    if (!plat::parseJson(*text, document, error) || !document.is_object() ||
-        !document.contains("TextureItems") || !document["TextureItems"].is_array())
-        return std::nullopt;
-    for (const auto& entry : document["TextureItems"])
-        if (entry.is_object() && entry.value("name", "") == name)
-            return entry.value("isPureVector", false);
-    return std::nullopt;
+    return picture->contains("isPureVector") && (*picture)["isPureVector"] == true;
 }
 
 } // namespace
