@@ -22,6 +22,7 @@
 // GamePanelSaving.cpp (GoBack, Save, SaveAsync, the save on quit).
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstdint>
 #include <functional>
@@ -289,9 +290,13 @@ private:
     // mesh its texture coordinates.
     void PreparePatternTexture(int pattern);
     void PatternGroup(size_t group, plat::MeshFilter& holder);
-    // The line drawing with the second line-art image's alpha folded in, so one image draws
-    // what both showed; null when their tints do not allow it.
-    std::shared_ptr<plat::Texture> FoldLineArt(const plat::Texture& lineDraft) const;
+    // The alpha a line-drawing texel shows with when both line-art images draw it, the
+    // second over the first at its own alpha; false when their tints do not allow one image
+    // (or one composition) to show what both do.
+    bool FoldedLineAlphas(std::array<uint8_t, 256>& alphas) const;
+    // The line drawing with those alphas, so one image draws what both showed.
+    static std::shared_ptr<plat::Texture> FoldLineArt(const plat::Texture& lineDraft,
+                                                      const std::array<uint8_t, 256>& alphas);
     void ShowProgress();
     bool RegionMatches(const Part& part, int32_t x, int32_t y) const;
     void ShowRemainingCount();
@@ -313,9 +318,11 @@ private:
     // is opaque and its quad drawn without blending over a board image that is not drawn at
     // all; none when the board image is not one plain opaque colour.
     std::optional<plat::Color32> boardUnder_;
-    // The line drawing as the board shows it (see FoldLineArt), composed into the colouring
-    // texture instead of drawn as a full-board layer of its own; null when there is none.
+    // The line drawing, composed into the colouring texture at the alphas both line-art
+    // images would show it with (lineAlphas_) instead of drawn as full-board layers of its
+    // own; null when there is none.
     std::shared_ptr<plat::Texture> lineArt_;
+    std::array<uint8_t, 256> lineAlphas_{};
     // Whether the line art is an SVG mesh too. The mesh is drawn only zoomed in past the
     // line drawing's own resolution: up to a texel per screen pixel the composed line
     // drawing is as sharp, and a board of 20,000 line-art triangles costs more than the rest

@@ -299,12 +299,34 @@ uint32_t blendOnOpaque(uint32_t over, uint32_t under) {
     return out;
 }
 
-// The line drawing's pixel over an opaque board pixel.
-uint32_t withLine(uint32_t pixel, uint32_t line) {
-    const uint32_t a = line & alphaMask;
+// The line drawing's pixel over an opaque board pixel, at the alpha `alphas` gives its own.
+uint32_t withLine(uint32_t pixel, uint32_t line, const std::array<uint8_t, 256>& alphas) {
+    constexpr int alphaShift = littleEndian ? 24 : 0;
+    const uint32_t a = alphas[(line >> alphaShift) & 0xFFu];
     if (a == 0)
         return pixel;
-    return a == alphaMask ? line : blendOnOpaque(line, pixel);
+    return a == 255 ? line | alphaMask : blendOnOpaque((line & ~alphaMask) | a << alphaShift, pixel);
+}
+
+// Pixels taken eight at a time where a board is mostly blank: nothing coloured, nothing
+// highlighted and no line.
+constexpr size_t BlockBytes = 32;
+
+uint64_t loadWord(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// Whether the block's bytes are all zero.
+bool blankBlock(const uint8_t* p) {
+    return (loadWord(p) | loadWord(p + 8) | loadWord(p + 16) | loadWord(p + 24)) == 0;
+}
+
+// Whether every pixel of the block has alpha 0.
+bool clearBlock(const uint8_t* p) {
+    constexpr uint64_t alphas = uint64_t{alphaMask} | uint64_t{alphaMask} << 32;
+    return ((loadWord(p) | loadWord(p + 8) | loadWord(p + 16) | loadWord(p + 24)) & alphas) == 0;
 }
 
 } // namespace
@@ -364,7 +386,7 @@ void GamePanel::UploadColoring(std::optional<plat::PixelRect> changed) {
         }
         const uint8_t* grey = pixels_Prompt.data() + offset;
         const uint8_t* line = lineArt ? lineArt + offset : nullptr;
-        for (size_t i = 0; i < bytes; i += 4) {
+        auto compose = [&](size_t i) {
             uint32_t out = loadPixel(colour + i);
             if (!(out & alphaMask) && highlight)
                 out = loadPixel(grey + i);
@@ -372,10 +394,25 @@ void GamePanel::UploadColoring(std::optional<plat::PixelRect> changed) {
                 const uint32_t a = out & alphaMask;
                 out = a == alphaMask ? out : a == 0 ? under : blendOnOpaque(out, under);
                 if (line)
-                    out = withLine(out, loadPixel(line + i));
+                    out = withLine(out, loadPixel(line + i), lineAlphas_);
             }
             std::memcpy(to + i, &out, 4);
+        };
+        size_t i = 0;
+        if (boardUnder_) {
+            for (; i + BlockBytes <= bytes; i += BlockBytes) {
+                if (blankBlock(colour + i) && (!highlight || blankBlock(grey + i)) &&
+                    (!line || clearBlock(line + i))) {
+                    for (size_t k = 0; k < BlockBytes; k += 4)
+                        std::memcpy(to + i + k, &under, 4);
+                } else {
+                    for (size_t k = 0; k < BlockBytes; k += 4)
+                        compose(i + k);
+                }
+            }
         }
+        for (; i < bytes; i += 4)
+            compose(i);
     }
     highlightInTexture_ = highlight;
     if (!changed) {
@@ -417,7 +454,7 @@ void GamePanel::PaintColoringTexture(std::span<const PixelSpan> spans, plat::Pix
             const size_t row = static_cast<size_t>(s.y) * static_cast<size_t>(BoardSize);
             for (int x = x0; x < x1; ++x) {
                 const size_t at = (row + static_cast<size_t>(x)) * 4;
-                const uint32_t out = withLine(colour, loadPixel(line + at));
+                const uint32_t out = withLine(colour, loadPixel(line + at), lineAlphas_);
                 std::memcpy(dst.data() + at, &out, 4);
             }
         }

@@ -197,8 +197,12 @@ std::optional<plat::Image> GamePanel::CaptureCleanBoard(bool* halfSize) {
             for (auto& holder : list_meshFilter)
                 if (holder)
                     showForCapture(&holder->gameObject());
-        } else if (rawImg_LineDraft) {
-            showForCapture(&rawImg_LineDraft->gameObject());
+        } else {
+            // The colouring texture holds the drawing as both images would draw it.
+            if (rawImg_LineDraft)
+                showForCapture(&rawImg_LineDraft->gameObject());
+            if (rawImg_LineDraft1)
+                showForCapture(&rawImg_LineDraft1->gameObject());
         }
     }
     // A raster board of textures is drawn at the saved size, a quarter of the pixels to draw

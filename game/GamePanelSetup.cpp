@@ -283,10 +283,17 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
             boardUnder_ = plat::toColor32(boardImageColor_);
         lineDraft = gc ? gc->GetSelectedLineDarft() : nullptr;
         // Both line-art images show the same drawing, the second over the first at its own
-        // alpha: folded into one, it is drawn (or composed) once.
-        folded = lineDraft && rawImg_LineDraft && rawImg_LineDraft1 ? FoldLineArt(*lineDraft) : nullptr;
-        if (folded && boardUnder_ && folded->width() == BoardSize && folded->height() == BoardSize)
-            lineArt_ = folded;
+        // alpha: folded into one, it is composed (or drawn) once.
+        std::array<uint8_t, 256> alphas{};
+        if (lineDraft && rawImg_LineDraft && rawImg_LineDraft1 && FoldedLineAlphas(alphas)) {
+            if (boardUnder_ && lineDraft->format() == plat::TextureFormat::RGBA32 &&
+                lineDraft->width() == BoardSize && lineDraft->height() == BoardSize) {
+                lineArt_ = lineDraft;
+                lineAlphas_ = alphas;
+            } else {
+                folded = FoldLineArt(*lineDraft, alphas);
+            }
+        }
     }
     if (!info.SVGStr || info.SVGStr->empty()) {
         if (info.IsPureVector) {
@@ -297,12 +304,12 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
             plat::logWarning("GamePanel: picture " + info.Name + " has no line drawing");
         // An image without a texture would draw a blank sheet over the colouring layer.
         show(rawImg_LineDraft, lineDraft != nullptr && !lineArt_);
-        show(rawImg_LineDraft1, lineDraft != nullptr && !folded);
+        show(rawImg_LineDraft1, lineDraft != nullptr && !lineArt_ && !folded);
         show(rawImg_Coloring, true);
         show(rawImg_Prompt, true);
         for (auto& holder : list_meshFilter)
             show(holder, false);
-        // A composed line drawing keeps its image for the save's capture, which draws the
+        // A composed line drawing keeps its images for the save's capture, which draws the
         // layers one by one.
         if (rawImg_LineDraft)
             rawImg_LineDraft->setTexture(folded ? folded : lineDraft);
@@ -315,6 +322,8 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
     show(rawImg_LineDraft1, false);
     if (rawImg_LineDraft)
         rawImg_LineDraft->setTexture(lineArt_);
+    if (rawImg_LineDraft1)
+        rawImg_LineDraft1->setTexture(lineArt_);
     show(rawImg_Coloring, !info.IsPureVector);
     show(rawImg_Prompt, !info.IsPureVector);
     for (auto& holder : list_meshFilter)
@@ -356,38 +365,37 @@ bool GamePanel::BuildDrawingLayers(bool& waitForMeshes) {
     return true;
 }
 
-std::shared_ptr<plat::Texture> GamePanel::FoldLineArt(const plat::Texture& lineDraft) const {
+bool GamePanel::FoldedLineAlphas(std::array<uint8_t, 256>& alphas) const {
     // Drawing a texel of alpha a at tint alphas t1, then t2 leaves the colour c at
     // a1 + a2 - a1 * a2 (a1 = a * t1, a2 = a * t2) over what lay beneath, since both draws
     // carry the same colour. Only plain white tints keep that colour, and the first image
     // must draw the folded texture untinted.
     const plat::ColorF t1 = rawImg_LineDraft->color(), t2 = rawImg_LineDraft1->color();
     auto white = [](const plat::ColorF& c) { return c.r >= 0.999f && c.g >= 0.999f && c.b >= 0.999f; };
-    if (!white(t1) || !white(t2) || t1.a < 0.999f || lineDraft.format() != plat::TextureFormat::RGBA32)
-        return nullptr;
+    if (!white(t1) || !white(t2) || t1.a < 0.999f)
+        return false;
     // The GPU turns the tint into a byte first.
     const float second = static_cast<float>(plat::toByte(t2.a)) / 255.0f;
-    uint8_t folded[256];
     for (int a = 0; a < 256; ++a) {
         const float a1 = static_cast<float>(a) / 255.0f, a2 = a1 * second;
-        folded[a] = static_cast<uint8_t>(std::lround((a1 + a2 - a1 * a2) * 255.0f));
+        alphas[static_cast<size_t>(a)] = static_cast<uint8_t>(std::lround((a1 + a2 - a1 * a2) * 255.0f));
     }
-    auto texture = std::make_shared<plat::Texture>(lineDraft.width(), lineDraft.height());
+    return true;
+}
+
+std::shared_ptr<plat::Texture> GamePanel::FoldLineArt(const plat::Texture& lineDraft,
+                                                      const std::array<uint8_t, 256>& alphas) {
+    if (lineDraft.format() != plat::TextureFormat::RGBA32)
+        return nullptr;
+    // A copy of the drawing with the folded alphas (colour bytes kept).
     std::span<const uint8_t> from = lineDraft.data();
+    auto texture = plat::Texture::fromImage(plat::Image{lineDraft.width(), lineDraft.height(), 4,
+                                                        std::vector<uint8_t>(from.begin(), from.end())});
+    if (!texture)
+        return nullptr;
     std::span<uint8_t> to = texture->data();
-    // Whole pixels as words: colour bytes kept, the alpha byte looked up.
-    constexpr bool little = std::endian::native == std::endian::little;
-    constexpr uint32_t colourMask = little ? 0x00FFFFFFu : 0xFFFFFF00u;
-    constexpr int alphaShift = little ? 24 : 0;
-    const size_t pixels = std::min(from.size(), to.size()) / 4;
-    const uint8_t* in = from.data();
-    uint8_t* out = to.data();
-    for (size_t i = 0; i < pixels; ++i) {
-        uint32_t px;
-        std::memcpy(&px, in + i * 4, 4);
-        px = (px & colourMask) | (uint32_t{folded[(px >> alphaShift) & 0xFFu]} << alphaShift);
-        std::memcpy(out + i * 4, &px, 4);
-    }
+    for (size_t alpha = 3; alpha < to.size(); alpha += 4)
+        to[alpha] = alphas[to[alpha]];
     texture->setBilinear(lineDraft.bilinear());
     texture->apply();
     return texture;

@@ -79,14 +79,21 @@ int32_t Part::NextMaskBit(std::span<const uint8_t> mask, int64_t rowStart, int32
         // The next 64 bits from bit rowStart + j (bits past the mask read as clear).
         const int64_t bit = rowStart + j;
         const size_t byte = static_cast<size_t>(bit >> 3);
-        uint64_t word = 0;
-        const size_t have = byte < mask.size() ? std::min<size_t>(9, mask.size() - byte) : 0;
-        uint8_t buffer[9] = {};
-        std::memcpy(buffer, mask.data() + byte, have);
         uint64_t low = 0;
-        std::memcpy(&low, buffer, 8);
+        uint8_t high = 0;
+        if (byte + 9 <= mask.size()) {
+            std::memcpy(&low, mask.data() + byte, 8);
+            high = mask[byte + 8];
+        } else {
+            // Near the end of the mask: what is left, zeros after it.
+            uint8_t buffer[9] = {};
+            if (byte < mask.size())
+                std::memcpy(buffer, mask.data() + byte, mask.size() - byte);
+            std::memcpy(&low, buffer, 8);
+            high = buffer[8];
+        }
         const unsigned shift = static_cast<unsigned>(bit & 7);
-        word = shift ? (low >> shift) | (uint64_t{buffer[8]} << (64 - shift)) : low;
+        uint64_t word = shift ? (low >> shift) | (uint64_t{high} << (64 - shift)) : low;
         if (!set)
             word = ~word;
         const int32_t span = std::min<int32_t>(64, width - j);

@@ -21,6 +21,26 @@ constexpr std::array<int8_t, 256> makeDecodeTable() {
 
 constexpr auto decodeTable = makeDecodeTable();
 
+// Every group but the last (which may carry padding) into `out`, without a test per
+// character: false when any of them holds a character outside the alphabet.
+bool decodeFullGroups(std::string_view text, std::vector<uint8_t>& out) {
+    const size_t groups = text.size() / 4 - 1;
+    out.resize(groups * 3);
+    const unsigned char* in = reinterpret_cast<const unsigned char*>(text.data());
+    uint8_t* to = out.data();
+    int bad = 0;
+    for (size_t g = 0; g < groups; ++g, in += 4, to += 3) {
+        const int a = decodeTable[in[0]], b = decodeTable[in[1]], c = decodeTable[in[2]],
+                  d = decodeTable[in[3]];
+        bad |= a | b | c | d; // negative when any is
+        const uint32_t bits = (uint32_t(a) << 18) | (uint32_t(b) << 12) | (uint32_t(c) << 6) | uint32_t(d);
+        to[0] = static_cast<uint8_t>(bits >> 16);
+        to[1] = static_cast<uint8_t>(bits >> 8);
+        to[2] = static_cast<uint8_t>(bits);
+    }
+    return bad >= 0;
+}
+
 } // namespace
 
 bool decodeBase64(std::string_view text, std::vector<uint8_t>& out, std::string& error) {
@@ -30,7 +50,12 @@ bool decodeBase64(std::string_view text, std::vector<uint8_t>& out, std::string&
         return false;
     }
     out.reserve(text.size() / 4 * 3);
-    for (size_t group = 0; group < text.size(); group += 4) {
+    size_t first = 0;
+    if (text.size() > 4 && decodeFullGroups(text, out))
+        first = text.size() - 4; // only the last group is left
+    else
+        out.clear(); // group by group, to name the offset of what is wrong
+    for (size_t group = first; group < text.size(); group += 4) {
         const bool last = group + 4 == text.size();
         int values[4];
         int padding = 0;

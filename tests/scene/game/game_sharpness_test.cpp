@@ -93,7 +93,10 @@ struct BarPicture {
             pic.info->SVGHeight = 1024;
         }
     }
-    // The same bar as a 1024-pixel line drawing, as older packs carry it.
+    // The same bar as a 1024-pixel line drawing, as older packs carry it, with a patch of
+    // half-transparent line over the left-hand region.
+    static constexpr int patchX = 200, patchY = 300, patchSide = 16;
+    static constexpr uint8_t patchAlpha = 128;
     static std::shared_ptr<plat::Texture> lineDrawing() {
         auto t = std::make_shared<plat::Texture>(1024, 1024);
         for (int y = 0; y < 1024; ++y) {
@@ -102,8 +105,18 @@ struct BarPicture {
             for (int x = int(std::floor(left)); x < int(std::ceil(right)); ++x)
                 t->setPixel(x, y, black);
         }
+        for (int y = patchY; y < patchY + patchSide; ++y)
+            for (int x = patchX; x < patchX + patchSide; ++x)
+                t->setPixel(x, y, {0, 0, 0, patchAlpha});
         t->apply();
         return t;
+    }
+    // A channel of `under` with the patch drawn over it by both line-art images, the second
+    // at its own alpha, as the GPU draws them (the tint turned into a byte first).
+    static int underPatch(int under, const GamePanel& panel) {
+        const float a1 = patchAlpha / 255.0f;
+        const float a2 = a1 * static_cast<float>(plat::toByte(panel.rawImg_LineDraft1->color().a)) / 255.0f;
+        return int(std::lround(under * (1 - a1) * (1 - a2)));
     }
 };
 
@@ -177,6 +190,12 @@ TEST_F(SharpBoardTest, RasterLineArtIsComposedIntoTheBoardUntilZoomedPastTheLine
         EXPECT_TRUE(near(screenAt(barX, barY), black, 10)) << when;
         EXPECT_TRUE(near(screenAt(whiteX, barY), white, 10)) << when;
         EXPECT_TRUE(near(screenAt(greyX, barY), GamePanel::PromptColor, 10)) << when;
+        // A half-transparent line shows as both line-art images would draw it.
+        const int patch = BarPicture::underPatch(GamePanel::PromptColor.r, *panel);
+        const int cx = BarPicture::patchX + BarPicture::patchSide / 2,
+                  cy = BarPicture::patchY + BarPicture::patchSide / 2;
+        EXPECT_NEAR(board.getPixel(cx, cy).r, patch, 2) << when;
+        EXPECT_NEAR(screenAt(cx, cy).r, patch, 3) << when;
     };
     app().step();
     expectComposed("zoom 1");
@@ -219,6 +238,38 @@ TEST_F(SharpBoardTest, RasterLineArtIsComposedIntoTheBoardUntilZoomedPastTheLine
     EXPECT_TRUE(near(savedAt(greyX, barY), white, 10)) << "no highlight in the save";
     EXPECT_FALSE(mesh.activeSelf()) << "the capture puts the layers back";
     EXPECT_TRUE(board.opaque());
+}
+
+TEST_F(SharpBoardTest, ALineDrawingAloneIsComposedAndSavedAsBothLineArtImagesDrawIt) {
+    BarPicture bar(false);
+    GamePanel* panel = open(bar.pic.info, nullptr, BarPicture::lineDrawing());
+    ASSERT_TRUE(panel && panel->IsBoardReady());
+    app().step();
+    const plat::Texture& board = *panel->ColoringTexture();
+    ASSERT_TRUE(board.opaque());
+    EXPECT_FALSE(panel->rawImg_LineDraft->gameObject().activeSelf()) << "the board texture holds the lines";
+    EXPECT_FALSE(panel->rawImg_LineDraft1->gameObject().activeSelf());
+    const int cx = BarPicture::patchX + BarPicture::patchSide / 2,
+              cy = BarPicture::patchY + BarPicture::patchSide / 2;
+    EXPECT_NEAR(board.getPixel(cx, cy).r, BarPicture::underPatch(GamePanel::PromptColor.r, *panel), 2);
+    EXPECT_TRUE(near(board.getPixel(725, 512), black));
+
+    // The capture draws the two images one by one over the colours, without the highlight.
+    panel->SelectColor(2, red, panel->dict_colorBtn.at(2).btnColorObj.get());
+    tapBoard(*panel, 900, 512);
+    ASSERT_TRUE(bar.pic.info->PartsList[1].isColored);
+    panel->MarkUnsaved();
+    panel->SaveNow();
+    ASSERT_TRUE(stepFor([&] { return !panel->HasUnsavedProgress() && panel->LastSaveTicket() == 0; }));
+    const std::shared_ptr<plat::Texture> saved =
+        plat::Texture::loadPngFile(Tintora1::HistoricalManager::PictureFilePath(bar.pic.info->Name));
+    ASSERT_TRUE(saved);
+    const float k = static_cast<float>(saved->width()) / 1024;
+    const auto savedAt = [&](int x, int y) { return saved->getPixel(int(x * k), int(y * k)); };
+    EXPECT_NEAR(savedAt(cx, cy).r, BarPicture::underPatch(255, *panel), 3) << describe(savedAt(cx, cy));
+    EXPECT_TRUE(near(savedAt(725, 512), black, 10)) << describe(savedAt(725, 512));
+    EXPECT_FALSE(panel->rawImg_LineDraft->gameObject().activeSelf()) << "the capture puts the layers back";
+    EXPECT_FALSE(panel->rawImg_LineDraft1->gameObject().activeSelf());
 }
 
 TEST_F(SharpBoardTest, NumbersShowOnlyFromTwelvePixelsAndHighlightedOnesAreWhite) {

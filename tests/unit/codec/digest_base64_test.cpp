@@ -54,4 +54,27 @@ TEST(Base64, RejectsAnythingElse) {
     }
 }
 
+TEST(Base64, LongTextsDecodeWholeAndNameTheOffsetOfWhatIsWrong) {
+    std::vector<uint8_t> bytes(3001);
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<uint8_t>(i * 7 + i / 256);
+    const std::string text = plat::encodeBase64(bytes);
+    std::vector<uint8_t> out;
+    std::string error;
+    ASSERT_TRUE(plat::decodeBase64(text, out, error)) << error;
+    EXPECT_EQ(out, bytes);
+
+    // A wrong character early, in the middle and in the last group; padding before the end.
+    for (size_t at : {size_t{1}, text.size() / 2, text.size() - 3}) {
+        for (char bad : {'-', '=', '\n'}) {
+            std::string broken = text;
+            broken[at] = bad;
+            out = {1, 2, 3};
+            EXPECT_FALSE(plat::decodeBase64(broken, out, error)) << at << " " << bad;
+            EXPECT_EQ(error, "invalid Base64 character at offset " + std::to_string(at)) << at << " " << bad;
+            EXPECT_TRUE(out.empty());
+        }
+    }
+}
+
 } // namespace
