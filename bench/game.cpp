@@ -10,8 +10,9 @@
 //   BM_ColouringFrame / _Pinching        a frame of the built-in raster picture, GPU waited for
 //                                        (_Layers: the same with layers left out, by zoom)
 //   BM_Yardstick_ReadAndBareDecode       file reads + bare libspng decode into a reused buffer
-//   BM_TapToPlayableRaster               the same files to a playable board; the longest set-up
-//                                        frame as max_frame_ms (GPU waited for) and max_frame_cpu_ms
+//   BM_TapToPlayableRaster               the same files to a playable board on the screen; the
+//                                        longest frame as max_frame_ms (GPU waited for) and
+//                                        max_frame_cpu_ms
 //   BM_Yardstick_MemsetAndUpload200k     memset of a 500 x 400 rectangle + its upload
 //   BM_DoColorRaster200k                 one fill of a 500 x 400 region + its upload
 //   BM_FillBurstFrames/0 vs /1           a burst of fills with saving as one colours off / on
@@ -218,18 +219,21 @@ public:
             "bench", info->Name, "Album1", info->IsPureVector, false));
         gc_->PushPanel(Tintora1::PanelType::GamePanel);
         auto* panel = dynamic_cast<GamePanel*>(gc_->uIManager->GetPanel(Tintora1::PanelType::GamePanel));
-        for (int i = 0; panel && !panel->IsBoardReady() && i < 1000; ++i) {
-            const auto start = std::chrono::steady_clock::now();
-            const double cpuStart = threadCpuMs();
-            frame();
-            const double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            if (maxFrameMs)
-                *maxFrameMs = std::max(*maxFrameMs, ms);
-            if (maxFrameCpuMs)
-                *maxFrameCpuMs = std::max(*maxFrameCpuMs, threadCpuMs() - cpuStart);
-        }
+        for (int i = 0; panel && !panel->IsBoardReady() && i < 1000; ++i)
+            timedFrame(maxFrameMs, maxFrameCpuMs);
         return panel && panel->IsBoardReady() ? panel : nullptr;
+    }
+    // One frame, raising the longest frame's real and CPU time seen so far.
+    void timedFrame(double* maxFrameMs, double* maxFrameCpuMs) {
+        const auto start = std::chrono::steady_clock::now();
+        const double cpuStart = threadCpuMs();
+        frame();
+        const double ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        if (maxFrameMs)
+            *maxFrameMs = std::max(*maxFrameMs, ms);
+        if (maxFrameCpuMs)
+            *maxFrameCpuMs = std::max(*maxFrameCpuMs, threadCpuMs() - cpuStart);
     }
     // CPU time of the calling (main) thread, milliseconds.
     static double threadCpuMs() {
@@ -712,9 +716,15 @@ void BM_FillBurstFrames(benchmark::State& state) {
 }
 BENCHMARK(BM_FillBurstFrames)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 
+// A whole file in one read.
 std::vector<uint8_t> readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in)
+        return {};
+    std::vector<uint8_t> bytes(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return in ? bytes : std::vector<uint8_t>{};
 }
 
 const std::string kAlbum = std::string(TINTORA_RESOURCES_DIR) + "/Album/Album2/";
@@ -906,8 +916,8 @@ void BM_Yardstick_ReadAndBareDecode(benchmark::State& state) {
 BENCHMARK(BM_Yardstick_ReadAndBareDecode)->Unit(benchmark::kMillisecond);
 
 // Tap to a playable board with the files in the cache: read and parse the texture info,
-// read and decode the line drawing, then the board's set-up frames (GPU waited for).
-// max_frame_ms is the longest single frame of the set-up.
+// read and decode the line drawing, then the board's set-up frames and the first frame that
+// shows the board (GPU waited for). max_frame_ms is the longest single frame of those.
 void BM_TapToPlayableRaster(benchmark::State& state) {
     GameRig rig;
     if (!rig.ok()) {
@@ -930,6 +940,7 @@ void BM_TapToPlayableRaster(benchmark::State& state) {
             state.SkipWithError("set-up failed");
             return;
         }
+        rig.timedFrame(&maxFrameMs, &maxFrameCpuMs);
         state.PauseTiming();
         rig.close();
         state.ResumeTiming();
