@@ -266,8 +266,8 @@ void GamePanel::RecyclingResources() {
     vectorPattern_ = -1;
 
     if (currentTextureInfo && !pureVector) {
-        std::fill(pixels_Coloring.begin(), pixels_Coloring.end(), uint8_t{0});
-        std::fill(pixels_Prompt.begin(), pixels_Prompt.end(), uint8_t{0});
+        ClearBuffer(pixels_Coloring, pixels_Coloring.size(), coloringBlank_);
+        ClearBuffer(pixels_Prompt, pixels_Prompt.size(), promptBlank_);
     }
     if (coloringTexture_) {
         coloringTexture_->fill({0, 0, 0, 0});

@@ -314,6 +314,12 @@ private:
     void PaintColoringTexture(std::span<const PixelSpan> spans, plat::PixelRect touched);
     // Whether the colouring texture holds the highlight under the colours (see UploadColoring).
     bool highlightInTexture_ = false;
+    // Nothing has been painted into pixels_Coloring (pixels_Prompt) since it was last
+    // cleared: composing the texture need not read it, clearing it need not write it.
+    bool coloringBlank_ = false;
+    bool promptBlank_ = false;
+    // `buffer` as `bytes` zero bytes, written only when it may hold anything else.
+    static void ClearBuffer(std::vector<uint8_t>& buffer, size_t bytes, bool& blank);
     // The board's own plain colour, composed under the colours so that the colouring texture
     // is opaque and its quad drawn without blending over a board image that is not drawn at
     // all; none when the board image is not one plain opaque colour.
@@ -354,7 +360,10 @@ private:
     // zooms in on its point.
     void DesktopKeys();
 
-    std::unordered_map<const Part*, RegionMask> regionMasks_;
+    // A raster region's mask, made the first time a tap or a fill asks for it: most regions
+    // of a picture are never touched before the screen is left.
+    const RegionMask& MaskOf(const Part& part) const;
+    mutable std::unordered_map<const Part*, RegionMask> regionMasks_;
 
     // Number labels too small to read, or off the screen, have their text switched off, so
     // that a frame walks only the labels it may show (GamePanelLabels.cpp). Text::draw

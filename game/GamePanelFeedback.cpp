@@ -28,9 +28,9 @@ void GamePanel::MissedTap(Vec2 pixel) {
         }
         coloured = tapped && tapped->isColored;
     } else {
-        for (const auto& [part, mask] : regionMasks_)
-            if (!part->isColored && mask.Contains(pixel.x, pixel.y)) {
-                tapped = part;
+        for (const Part& part : currentTextureInfo->PartsList)
+            if (!part.isColored && RegionMatches(part, pixel.x, pixel.y)) {
+                tapped = &part;
                 break;
             }
         // Coloured regions are the painted pixels of the colouring layer.

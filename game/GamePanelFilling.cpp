@@ -45,12 +45,10 @@ void GamePanel::DoColor() {
                 q->Geom->color = plat::toColorF(q->PartColor);
             RefillGroup(static_cast<size_t>(std::floor(static_cast<float>(q->GeomIndex) / ShapesPerGroup)));
         } else if (q->PixelsVectors) {
-            auto mask = regionMasks_.find(q);
-            const std::vector<PixelSpan> own =
-                mask == regionMasks_.end() ? SpansOf(*q, BoardSize) : std::vector<PixelSpan>{};
-            const std::span<const PixelSpan> spans = mask == regionMasks_.end() ? own : mask->second.Spans();
+            const std::span<const PixelSpan> spans = MaskOf(*q).Spans();
             const plat::PixelRect touched =
                 PaintSpans(spans, pixels_Coloring, info.TexWidth, info.TexHeight, selectedColor);
+            coloringBlank_ = false;
             if (!touched.empty())
                 PaintColoringTexture(spans, touched);
         }
@@ -116,21 +114,22 @@ bool GamePanel::RegionMatches(const Part& part, int32_t x, int32_t y) const {
     }
     if (x < part.PosXMin || x > part.PosXMax || y < part.PosYMin || y > part.PosYMax)
         return false;
+    return MaskOf(part).Contains(x, y);
+}
+
+const RegionMask& GamePanel::MaskOf(const Part& part) const {
     auto mask = regionMasks_.find(&part);
-    if (mask != regionMasks_.end())
-        return mask->second.Contains(x, y);
-    if (!part.PixelsVectors)
-        return false;
-    const Vec2 p(x, y);
-    return std::find(part.PixelsVectors->begin(), part.PixelsVectors->end(), p) != part.PixelsVectors->end();
+    if (mask == regionMasks_.end())
+        mask = regionMasks_.emplace(&part, RegionMask(part, BoardSize)).first;
+    return mask->second;
 }
 
 Part* GamePanel::GetTouchPart(Vec2 pixelsPos) {
     auto list = dict_DigitalPart.find(selectedColorId);
     if (list == dict_DigitalPart.end())
         return nullptr;
-    // The uncoloured candidates in list order, each with its raster mask looked up once:
-    // the near-miss pass tests them up to 317 times.
+    // The uncoloured candidates in list order, each with its raster mask looked up once
+    // (when a point first lands in its box): the near-miss pass tests them up to 317 times.
     struct Candidate {
         Part* part;
         const RegionMask* mask;
@@ -140,8 +139,7 @@ Part* GamePanel::GetTouchPart(Vec2 pixelsPos) {
     for (Part* part : list->second) {
         if (part->isColored)
             continue;
-        auto mask = regionMasks_.find(part);
-        candidates.push_back({part, mask == regionMasks_.end() ? nullptr : &mask->second});
+        candidates.push_back({part, nullptr});
     }
     const bool pureVector = IsPureVector();
     auto firstMatch = [&](int32_t x, int32_t y) -> Part* {
@@ -156,11 +154,13 @@ Part* GamePanel::GetTouchPart(Vec2 pixelsPos) {
                     return c.part;
             return nullptr;
         }
-        for (const Candidate& c : candidates) {
+        for (Candidate& c : candidates) {
             const Part& p = *c.part;
             if (x < p.PosXMin || x > p.PosXMax || y < p.PosYMin || y > p.PosYMax)
                 continue;
-            if (c.mask ? c.mask->Contains(x, y) : RegionMatches(p, x, y))
+            if (!c.mask)
+                c.mask = &MaskOf(p);
+            if (c.mask->Contains(x, y))
                 return c.part;
         }
         return nullptr;

@@ -1,6 +1,7 @@
 // GamePanel: the palette — selecting a colour, its grey highlight, moving on when a
 // colour is used up.
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -80,7 +81,7 @@ void GamePanel::SelectColor(int32_t colorId, plat::Color32 color, plat::GameObje
         for (size_t g : cleared)
             RefillGroup(g);
     } else {
-        std::fill(pixels_Prompt.begin(), pixels_Prompt.end(), uint8_t{0});
+        ClearBuffer(pixels_Prompt, pixels_Prompt.size(), promptBlank_);
     }
 
     remainPartCount = 0;
@@ -96,6 +97,7 @@ void GamePanel::SelectColor(int32_t colorId, plat::Color32 color, plat::GameObje
                     marked.add(groupOf(*part));
                 }
             } else if (part->PixelsVectors) {
+                promptBlank_ = false;
                 ForEachPartPixel(*part, info.TexWidth, info.TexHeight, [&](int32_t x, int32_t y) {
                     uint8_t* px =
                         &pixels_Prompt[(static_cast<size_t>(x) + static_cast<size_t>(y) * info.TexWidth) * 4];
@@ -278,6 +280,7 @@ namespace {
 // machines, in the bottom byte otherwise.
 constexpr bool littleEndian = std::endian::native == std::endian::little;
 constexpr uint32_t alphaMask = littleEndian ? 0xFF000000u : 0xFFu;
+constexpr int alphaShift = littleEndian ? 24 : 0;
 
 uint32_t loadPixel(const uint8_t* p) {
     uint32_t v;
@@ -301,7 +304,6 @@ uint32_t blendOnOpaque(uint32_t over, uint32_t under) {
 
 // The line drawing's pixel over an opaque board pixel, at the alpha `alphas` gives its own.
 uint32_t withLine(uint32_t pixel, uint32_t line, const std::array<uint8_t, 256>& alphas) {
-    constexpr int alphaShift = littleEndian ? 24 : 0;
     const uint32_t a = alphas[(line >> alphaShift) & 0xFFu];
     if (a == 0)
         return pixel;
@@ -374,6 +376,10 @@ void GamePanel::UploadColoring(std::optional<plat::PixelRect> changed) {
     uint32_t under = 0;
     if (boardUnder_)
         std::memcpy(&under, &*boardUnder_, 4);
+    std::array<uint32_t, 256> blackLine{};
+    if (boardUnder_ && lineArt)
+        for (uint32_t a = 0; a < 256; ++a)
+            blackLine[a] = withLine(under, a << alphaShift, lineAlphas_);
     const size_t rowBytes = static_cast<size_t>(BoardSize) * 4;
     for (int y = r.y; y < r.y + r.height; ++y) {
         const size_t offset = static_cast<size_t>(y) * rowBytes + static_cast<size_t>(r.x) * 4;
@@ -386,6 +392,16 @@ void GamePanel::UploadColoring(std::optional<plat::PixelRect> changed) {
         }
         const uint8_t* grey = pixels_Prompt.data() + offset;
         const uint8_t* line = lineArt ? lineArt + offset : nullptr;
+        // Blocks with lines alone over the board: a black line's pixel (most of a line
+        // drawing) is looked up by its alpha.
+        auto linesOnly = [&](size_t i) {
+            for (size_t k = i; k < i + BlockBytes; k += 4) {
+                const uint32_t px = loadPixel(line + k);
+                const uint32_t out = (px & ~alphaMask) == 0 ? blackLine[(px >> alphaShift) & 0xFFu]
+                                                            : withLine(under, px, lineAlphas_);
+                std::memcpy(to + k, &out, 4);
+            }
+        };
         auto compose = [&](size_t i) {
             uint32_t out = loadPixel(colour + i);
             if (!(out & alphaMask) && highlight)
@@ -401,10 +417,13 @@ void GamePanel::UploadColoring(std::optional<plat::PixelRect> changed) {
         size_t i = 0;
         if (boardUnder_) {
             for (; i + BlockBytes <= bytes; i += BlockBytes) {
-                if (blankBlock(colour + i) && (!highlight || blankBlock(grey + i)) &&
-                    (!line || clearBlock(line + i))) {
+                const bool board =
+                    (coloringBlank_ || blankBlock(colour + i)) && (!highlight || blankBlock(grey + i));
+                if (board && (!line || clearBlock(line + i))) {
                     for (size_t k = 0; k < BlockBytes; k += 4)
                         std::memcpy(to + i + k, &under, 4);
+                } else if (board) {
+                    linesOnly(i);
                 } else {
                     for (size_t k = 0; k < BlockBytes; k += 4)
                         compose(i + k);
@@ -466,7 +485,7 @@ void GamePanel::lateUpdate() {
     // Whoever hides or shows the highlight image (a save hides it before its capture), and
     // whenever the zoom crosses the line drawing's resolution, the colouring texture follows
     // before the frame is drawn.
-    if (!IsPureVector() && coloringTexture_ &&
+    if (boardReady_ && !IsPureVector() && coloringTexture_ &&
         (HighlightShown() != highlightInTexture_ || LinesInTextureWanted() != linesInTexture_))
         UploadColoring();
     ShowReachableLabels();

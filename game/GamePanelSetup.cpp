@@ -108,6 +108,10 @@ void GamePanel::AbandonSetUp(const std::string& reason) {
 
 plat::Routine GamePanel::InitGame() {
     boardReady_ = false;
+    // The colouring layer holds nothing yet: the frames of the set-up neither draw nor upload
+    // it (the drawing layers show it again).
+    if (rawImg_Coloring)
+        rawImg_Coloring->gameObject().setActive(false);
     co_await plat::endOfFrame();
 
     GlobalControl* gc = Control();
@@ -205,8 +209,8 @@ plat::Routine GamePanel::InitGame() {
             co_return;
     } else {
         const size_t bytes = static_cast<size_t>(info.TexWidth) * static_cast<size_t>(info.TexHeight) * 4;
-        pixels_Coloring.assign(bytes, 0);
-        pixels_Prompt.assign(bytes, 0);
+        ClearBuffer(pixels_Coloring, bytes, coloringBlank_);
+        ClearBuffer(pixels_Prompt, bytes, promptBlank_);
     }
 
     RestoreProgress();
@@ -401,6 +405,12 @@ std::shared_ptr<plat::Texture> GamePanel::FoldLineArt(const plat::Texture& lineD
     return texture;
 }
 
+void GamePanel::ClearBuffer(std::vector<uint8_t>& buffer, size_t bytes, bool& blank) {
+    if (!blank || buffer.size() != bytes)
+        buffer.assign(bytes, 0);
+    blank = true;
+}
+
 bool GamePanel::DecodeRecolorMap() {
     TextureInfo& info = *currentTextureInfo;
     if (!info.RecolorPng || info.RecolorPng->empty()) {
@@ -461,6 +471,7 @@ void GamePanel::RestoreProgress() {
                 part.Geom->color = plat::toColorF(part.PartColor);
         } else if (part.PixelsVectors) {
             PaintPart(part, pixels_Coloring, info.TexWidth, info.TexHeight, part.PartColor);
+            coloringBlank_ = false;
         }
         part.isColored = true;
         ++coloredPartCount;
@@ -561,8 +572,6 @@ void GamePanel::BuildLabelsAndPalette() {
             dict_DigitalPart[part.ColorId];
         }
         dict_DigitalPart[part.ColorId].push_back(&part);
-        if (!info.IsPureVector)
-            regionMasks_.emplace(&part, RegionMask(part, BoardSize));
     }
 
     // Largest number first, each moved to the front: the palette reads in ascending order
