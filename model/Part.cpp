@@ -21,7 +21,8 @@ int64_t boxBits(int32_t width, int32_t height) {
     return int64_t{width} * int64_t{height};
 }
 
-bool decodeMask(const Part& part, std::vector<uint8_t>& bytes, std::string& error) {
+// The mask's bytes into `bytes`, or (null) only whether it is whole.
+bool decodeMask(const Part& part, std::vector<uint8_t>* bytes, std::string& error) {
     const int64_t needed = boxBits(part.PartWidth, part.PartHeight);
     if (needed > 0 && (int64_t{part.PartStartPoint.x} + part.PartWidth > INT32_MAX ||
                        int64_t{part.PartStartPoint.y} + part.PartHeight > INT32_MAX)) {
@@ -36,14 +37,19 @@ bool decodeMask(const Part& part, std::vector<uint8_t>& bytes, std::string& erro
         return false;
     }
     std::string decodeError;
-    if (!plat::decodeBase64(*part.Base64Str, bytes, decodeError)) {
+    size_t size = 0;
+    const bool decoded = bytes ? plat::decodeBase64(*part.Base64Str, *bytes, decodeError)
+                               : plat::checkBase64(*part.Base64Str, size, decodeError);
+    if (!decoded) {
         error = "region " + std::to_string(part.PartId) + ": pixel mask is not Base64 (" + decodeError + ")";
         return false;
     }
-    if (static_cast<int64_t>(bytes.size()) * 8 < needed) {
-        error = "region " + std::to_string(part.PartId) + ": pixel mask holds " +
-                std::to_string(bytes.size() * 8) + " bits, its " + std::to_string(part.PartWidth) + " x " +
-                std::to_string(part.PartHeight) + " box needs " + std::to_string(needed);
+    if (bytes)
+        size = bytes->size();
+    if (static_cast<int64_t>(size) * 8 < needed) {
+        error = "region " + std::to_string(part.PartId) + ": pixel mask holds " + std::to_string(size * 8) +
+                " bits, its " + std::to_string(part.PartWidth) + " x " + std::to_string(part.PartHeight) +
+                " box needs " + std::to_string(needed);
         return false;
     }
     return true;
@@ -63,13 +69,12 @@ void Part::SetGeometry(plat::SvgGeometryPtr geom, int32_t index) {
 }
 
 bool Part::CheckMask(std::string& error) const {
-    std::vector<uint8_t> bytes;
-    return decodeMask(*this, bytes, error);
+    return decodeMask(*this, nullptr, error);
 }
 
 bool Part::DecodeMask(std::vector<uint8_t>& bytes, std::string& error) const {
     bytes.clear();
-    return decodeMask(*this, bytes, error);
+    return decodeMask(*this, &bytes, error);
 }
 
 int32_t Part::NextMaskBit(std::span<const uint8_t> mask, int64_t rowStart, int32_t from, int32_t width,

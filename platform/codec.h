@@ -45,6 +45,10 @@ std::string md5Hex(std::string_view bytes);
 // anything else, including white space.
 bool decodeBase64(std::string_view text, std::vector<uint8_t>& out, std::string& error);
 
+// Whether decodeBase64 would accept the text, and how many bytes it would give, without
+// decoding it; the same error when not.
+bool checkBase64(std::string_view text, size_t& bytes, std::string& error);
+
 // Encodes bytes as standard Base64 with "=" padding.
 std::string encodeBase64(std::span<const uint8_t> bytes);
 

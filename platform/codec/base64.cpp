@@ -87,6 +87,36 @@ bool decodeBase64(std::string_view text, std::vector<uint8_t>& out, std::string&
     return true;
 }
 
+bool checkBase64(std::string_view text, size_t& bytes, std::string& error) {
+    bytes = 0;
+    if (text.size() % 4 == 0 && !text.empty()) {
+        // Every character but the last two from the alphabet, those two from it or padding
+        // ("x=" is not).
+        int bad = 0;
+        for (size_t i = 0; i + 2 < text.size(); ++i)
+            bad |= decodeTable[static_cast<unsigned char>(text[i])];
+        const char c = text[text.size() - 2], d = text[text.size() - 1];
+        const int padding = d != '=' ? 0 : c == '=' ? 2 : 1;
+        if (padding < 2)
+            bad |= decodeTable[static_cast<unsigned char>(c)];
+        if (padding < 1)
+            bad |= decodeTable[static_cast<unsigned char>(d)];
+        if (bad >= 0) {
+            bytes = text.size() / 4 * 3 - static_cast<size_t>(padding);
+            return true;
+        }
+    } else if (text.empty()) {
+        return true;
+    }
+    // Something is wrong: the decoder says what.
+    std::vector<uint8_t> out;
+    if (decodeBase64(text, out, error)) {
+        bytes = out.size();
+        return true;
+    }
+    return false;
+}
+
 std::string encodeBase64(std::span<const uint8_t> bytes) {
     std::string text;
     text.reserve((bytes.size() + 2) / 3 * 4);

@@ -31,6 +31,9 @@ TEST(Base64, DecodesStandardAlphabetWithPadding) {
         ASSERT_TRUE(plat::decodeBase64(text, out, error)) << text << ": " << error;
         EXPECT_EQ(std::string(out.begin(), out.end()), bytes) << text;
         EXPECT_EQ(plat::encodeBase64(out), text);
+        size_t size = 99;
+        EXPECT_TRUE(plat::checkBase64(text, size, error)) << text;
+        EXPECT_EQ(size, bytes.size()) << text;
     }
 }
 
@@ -51,6 +54,10 @@ TEST(Base64, RejectsAnythingElse) {
         EXPECT_FALSE(plat::decodeBase64(text, out, error)) << text;
         EXPECT_FALSE(error.empty()) << text;
         EXPECT_TRUE(out.empty()) << text;
+        std::string checkError;
+        size_t size = 0;
+        EXPECT_FALSE(plat::checkBase64(text, size, checkError)) << text;
+        EXPECT_EQ(checkError, error) << text;
     }
 }
 
@@ -63,6 +70,9 @@ TEST(Base64, LongTextsDecodeWholeAndNameTheOffsetOfWhatIsWrong) {
     std::string error;
     ASSERT_TRUE(plat::decodeBase64(text, out, error)) << error;
     EXPECT_EQ(out, bytes);
+    size_t size = 0;
+    EXPECT_TRUE(plat::checkBase64(text, size, error));
+    EXPECT_EQ(size, bytes.size());
 
     // A wrong character early, in the middle and in the last group; padding before the end.
     for (size_t at : {size_t{1}, text.size() / 2, text.size() - 3}) {
@@ -73,6 +83,8 @@ TEST(Base64, LongTextsDecodeWholeAndNameTheOffsetOfWhatIsWrong) {
             EXPECT_FALSE(plat::decodeBase64(broken, out, error)) << at << " " << bad;
             EXPECT_EQ(error, "invalid Base64 character at offset " + std::to_string(at)) << at << " " << bad;
             EXPECT_TRUE(out.empty());
+            size_t size = 0;
+            EXPECT_FALSE(plat::checkBase64(broken, size, error)) << at << " " << bad;
         }
     }
 }
