@@ -285,6 +285,7 @@ void GamePanel::RecyclingResources() {
         promptTexture_->fill({0, 0, 0, 0});
         promptTexture_->apply();
     }
+    promptTextureStale_ = false;
     if (plat::GameObject* button = selectedColorBtnObject.get())
         button->transform().setLocalScale({1, 1});
 

@@ -234,9 +234,11 @@ public:
 
     // Whether the last set-up finished (false while it runs and after it was abandoned).
     bool IsBoardReady() const { return boardReady_; }
-    // The colouring and highlight textures (kept for the panel's life).
+    // The colouring and highlight textures (kept for the panel's life). The highlight
+    // texture is brought up to pixels_Prompt when asked for: the board shows the highlight
+    // through the colouring texture, and the highlight image itself draws nothing.
     const std::shared_ptr<plat::Texture>& ColoringTexture() const { return coloringTexture_; }
-    const std::shared_ptr<plat::Texture>& PromptTexture() const { return promptTexture_; }
+    const std::shared_ptr<plat::Texture>& PromptTexture() const;
 
 protected:
     void awake() override;
@@ -307,6 +309,8 @@ private:
 
     std::shared_ptr<plat::Texture> coloringTexture_;
     std::shared_ptr<plat::Texture> promptTexture_;
+    // pixels_Prompt has changed since promptTexture_ last took it.
+    mutable bool promptTextureStale_ = false;
     std::shared_ptr<plat::Texture> patternTexture_; // pure-vector highlight pattern
     int vectorPattern_ = -1;                        // the pattern it holds; -1 none
     // Paints a fill's spans (in the selected colour, already in pixels_Coloring) onto the

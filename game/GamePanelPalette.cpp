@@ -260,13 +260,19 @@ void GamePanel::RefillAllGroups() {
 }
 
 void GamePanel::UploadPrompt() {
-    // The prompt texture keeps the highlight alone; the board shows it through the colouring
-    // layer's texture, which is composed again whole.
-    if (promptTexture_ && pixels_Prompt.size() == promptTexture_->data().size()) {
+    // The prompt texture keeps the highlight alone (taken when asked for); the board shows it
+    // through the colouring layer's texture, which is composed again whole.
+    promptTextureStale_ = true;
+    UploadColoring();
+}
+
+const std::shared_ptr<plat::Texture>& GamePanel::PromptTexture() const {
+    if (promptTextureStale_ && promptTexture_ && pixels_Prompt.size() == promptTexture_->data().size()) {
         promptTexture_->loadRawData(pixels_Prompt);
         promptTexture_->apply();
     }
-    UploadColoring();
+    promptTextureStale_ = false;
+    return promptTexture_;
 }
 
 bool GamePanel::HighlightShown() const {

@@ -157,6 +157,10 @@ bool Texture::setPixels(std::span<const Color32> pixels) {
 
 void Texture::fill(Color32 color) {
     const int ch = channels();
+    if (color.r == color.g && color.g == color.b && (ch == 3 || color.b == color.a)) {
+        std::memset(pixels_.data(), color.r, pixels_.size());
+        return;
+    }
     for (size_t i = 0; i + ch <= pixels_.size(); i += ch) {
         pixels_[i] = color.r;
         pixels_[i + 1] = color.g;

@@ -31,6 +31,19 @@ TEST(Texture, PixelsByFormatRowsFromTheBottom) {
     }
 }
 
+TEST(Texture, FillSetsEveryPixelInEitherFormat) {
+    const Color32 colours[] = {{0, 0, 0, 0}, {7, 7, 7, 7}, {7, 7, 7, 255}, {1, 2, 3, 4}};
+    for (TextureFormat format : {TextureFormat::RGBA32, TextureFormat::RGB24})
+        for (const Color32 c : colours) {
+            Texture t(5, 3, format);
+            t.setPixel(4, 2, {9, 8, 7, 6});
+            t.fill(c);
+            const Color32 read{c.r, c.g, c.b, format == TextureFormat::RGBA32 ? c.a : uint8_t(255)};
+            for (const Color32 p : t.getPixels())
+                EXPECT_EQ(p, read) << int(c.r) << "," << int(c.g) << "," << int(c.b) << "," << int(c.a);
+        }
+}
+
 TEST(Texture, BadSizesAreRefusedWithALogLine) {
     Texture t(2, 2);
     LogCapture log;
