@@ -936,13 +936,17 @@ void BM_TapToPlayableRaster(benchmark::State& state) {
         }
         auto lineDraft =
             plat::Texture::fromPng(readFile(kAlbum + "LineDraft/" + kPicture + ".png"), kPicture);
-        if (!rig.open(info, lineDraft, &maxFrameMs, &maxFrameCpuMs)) {
+        GamePanel* panel = rig.open(info, lineDraft, &maxFrameMs, &maxFrameCpuMs);
+        if (!panel) {
             state.SkipWithError("set-up failed");
             return;
         }
         rig.timedFrame(&maxFrameMs, &maxFrameCpuMs);
         state.PauseTiming();
         rig.close();
+        // The line art tessellated after the board became playable is not part of the next
+        // tap (a player does not open pictures every 25 ms).
+        panel->WaitForDrawingWorker();
         state.ResumeTiming();
     }
     state.counters["max_frame_ms"] = maxFrameMs;

@@ -234,6 +234,9 @@ public:
 
     // Whether the last set-up finished (false while it runs and after it was abandoned).
     bool IsBoardReady() const { return boardReady_; }
+    // Waits for a drawing still being tessellated off the main thread, one left behind by a
+    // screen closed meanwhile too.
+    void WaitForDrawingWorker() { JoinDrawingWorker(); }
     // The colouring and highlight textures (kept for the panel's life). The highlight
     // texture is brought up to pixels_Prompt when asked for: the board shows the highlight
     // through the colouring texture, and the highlight image itself draws nothing.
