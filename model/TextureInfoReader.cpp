@@ -165,8 +165,12 @@ public:
                 p_ += length;
                 continue;
             }
-            buffer.push_back(static_cast<char>(c));
-            ++p_;
+            // A run of plain characters at once.
+            const char* run = p_;
+            while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
+                   static_cast<unsigned char>(*p_) < 0x80)
+                ++p_;
+            buffer.append(run, static_cast<size_t>(p_ - run));
         }
         return fail("unterminated string");
     }
