@@ -209,7 +209,7 @@ TEST_F(CompletedScreenTest, ResaveIsWrittenByTheWorkerAndBackWaitsForIt) {
     EXPECT_EQ(gc().uIManager->TopPanel(), panel) << "the screen stays while its resave waits";
     app().tap(app().centreOf(*back));
     saver.release();
-    app().stepUntil([&] { return gc().uIManager->TopPanel() != panel; }, 2000);
+    app().stepUntilWithin([&] { return gc().uIManager->TopPanel() != panel; }, 30);
     EXPECT_TRUE(dynamic_cast<gametest::GalleryStandIn*>(gc().uIManager->TopPanel()));
     ASSERT_TRUE(plat::fs::fileExists(imagePath)) << "written before the screen went";
     EXPECT_TRUE(plat::fs::fileExists(Tintora1::HistoricalManager::JsonFilePath(info->Name)));

@@ -118,12 +118,11 @@ TEST_F(LabelViewTest, AThousandsOfRegionsPictureSetsUpOverFramesAndEndsWhole) {
     gc().PushPanel(Tintora1::PanelType::GamePanel);
     auto* panel = dynamic_cast<GamePanel*>(gc().uIManager->GetPanel(Tintora1::PanelType::GamePanel));
     ASSERT_TRUE(panel);
-    int frames = 0;
-    while (!panel->IsBoardReady() && frames < 100) {
-        app().step();
+    int frames = -1; // steps taken: the first look comes before any
+    ASSERT_TRUE(stepFor([&] {
         ++frames;
-    }
-    ASSERT_TRUE(panel->IsBoardReady());
+        return panel->IsBoardReady();
+    })) << "the set-up did not finish";
     EXPECT_GE(frames, 4) << "the set-up was not spread over frames";
     size_t vertices = 0;
     for (const auto& holder : panel->list_meshFilter)

@@ -2,8 +2,10 @@
 
 #include "platform/fs.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include <unistd.h>
 
@@ -49,6 +51,15 @@ bool HeadlessApp::stepUntil(const std::function<bool()>& pred, int maxFrames) {
         if (pred())
             return true;
         engine_->step();
+    }
+    return pred();
+}
+
+bool HeadlessApp::stepUntilWithin(const std::function<bool()>& pred, double seconds) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!pred() && std::chrono::steady_clock::now() < end) {
+        engine_->step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
     return pred();
 }

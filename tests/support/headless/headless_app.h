@@ -42,6 +42,9 @@ public:
     void step(int frames = 1);
     // Steps until pred() is true, at most maxFrames; answers whether it became true.
     bool stepUntil(const std::function<bool()>& pred, int maxFrames = 600);
+    // The same for work off the main thread (a worker, a server): at most `seconds` of real
+    // time, however fast the frames go.
+    bool stepUntilWithin(const std::function<bool()>& pred, double seconds);
 
     // A finger goes down at a point (screen pixels) this frame and lifts the next (2 frames).
     void tap(plat::Vec2f screen, int fingerId = 0);
