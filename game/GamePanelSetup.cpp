@@ -163,14 +163,15 @@ plat::Routine GamePanel::InitGame() {
     const int32_t prompts = currentHistoricalObject->NumberOfPrompts;
     if (text_NumberOfPrompts)
         text_NumberOfPrompts->setText(prompts < 1 ? "+" : std::to_string(prompts));
-    co_await plat::endOfFrame();
 
     // A picture of thousands of regions spends tens of milliseconds on each step below: the
     // steps get frames of their own, with the loading indicator up, so that no frame of the
     // set-up stalls the screen, and its meshes are filled only at the end, so that those
     // frames do not draw the half-made board (a frame of 20,000 shapes costs as much as a
-    // step). Small pictures keep doing it all at once.
+    // step). Small pictures keep doing it all at once, in the frame after the tap's.
     const bool large = info.PartsList.size() >= SpreadSetUpRegions;
+    if (large)
+        co_await plat::endOfFrame();
     const bool bound =
         info.IsPureVector ? info.List_PureVectorGeometrys.has_value() : info.SVGGeometry.has_value();
     if (!bound && info.SVGStr && !info.SVGStr->empty() && (large || info.SVGStr->size() >= WorkerSvgBytes)) {
