@@ -22,6 +22,20 @@ protected:
         samples_ = 4;
         GameScreenTest::SetUp();
     }
+    // The saved image of a save of the screen's progress, read by board pixel.
+    struct SavedImage {
+        std::shared_ptr<plat::Texture> texture;
+        plat::Color32 at(int x, int y) const {
+            const float k = static_cast<float>(texture->width()) / 1024;
+            return texture->getPixel(int(x * k), int(y * k));
+        }
+    };
+    SavedImage saveAndRead(GamePanel& panel, const std::string& name) {
+        panel.MarkUnsaved();
+        panel.SaveNow();
+        EXPECT_TRUE(stepFor([&] { return !panel.HasUnsavedProgress() && panel.LastSaveTicket() == 0; }));
+        return {plat::Texture::loadPngFile(Tintora1::HistoricalManager::PictureFilePath(name))};
+    }
     // The last frame's pixels inside a screen rectangle (pixels from the bottom-left).
     std::vector<plat::Color32> pixelsIn(plat::PixelRect r) {
         plat::Image shot;
@@ -225,14 +239,9 @@ TEST_F(SharpBoardTest, RasterLineArtIsComposedIntoTheBoardUntilZoomedPastTheLine
     EXPECT_TRUE(near(board.getPixel(whiteX, barY), red));
     EXPECT_TRUE(near(screenAt(barX, barY), black, 10));
     EXPECT_TRUE(near(screenAt(whiteX, barY), red, 10));
-    panel->MarkUnsaved();
-    panel->SaveNow();
-    ASSERT_TRUE(stepFor([&] { return !panel->HasUnsavedProgress() && panel->LastSaveTicket() == 0; }));
-    const std::shared_ptr<plat::Texture> saved =
-        plat::Texture::loadPngFile(Tintora1::HistoricalManager::PictureFilePath(bar.pic.info->Name));
-    ASSERT_TRUE(saved);
-    const float k = static_cast<float>(saved->width()) / 1024;
-    const auto savedAt = [&](int x, int y) { return saved->getPixel(int(x * k), int(y * k)); };
+    const SavedImage saved = saveAndRead(*panel, bar.pic.info->Name);
+    ASSERT_TRUE(saved.texture);
+    const auto savedAt = [&](int x, int y) { return saved.at(x, y); };
     EXPECT_TRUE(near(savedAt(barX, barY), black, 10)) << describe(savedAt(barX, barY));
     EXPECT_TRUE(near(savedAt(whiteX, barY), red, 10)) << describe(savedAt(whiteX, barY));
     EXPECT_TRUE(near(savedAt(greyX, barY), white, 10)) << "no highlight in the save";
@@ -258,14 +267,9 @@ TEST_F(SharpBoardTest, ALineDrawingAloneIsComposedAndSavedAsBothLineArtImagesDra
     panel->SelectColor(2, red, panel->dict_colorBtn.at(2).btnColorObj.get());
     tapBoard(*panel, 900, 512);
     ASSERT_TRUE(bar.pic.info->PartsList[1].isColored);
-    panel->MarkUnsaved();
-    panel->SaveNow();
-    ASSERT_TRUE(stepFor([&] { return !panel->HasUnsavedProgress() && panel->LastSaveTicket() == 0; }));
-    const std::shared_ptr<plat::Texture> saved =
-        plat::Texture::loadPngFile(Tintora1::HistoricalManager::PictureFilePath(bar.pic.info->Name));
-    ASSERT_TRUE(saved);
-    const float k = static_cast<float>(saved->width()) / 1024;
-    const auto savedAt = [&](int x, int y) { return saved->getPixel(int(x * k), int(y * k)); };
+    const SavedImage saved = saveAndRead(*panel, bar.pic.info->Name);
+    ASSERT_TRUE(saved.texture);
+    const auto savedAt = [&](int x, int y) { return saved.at(x, y); };
     EXPECT_NEAR(savedAt(cx, cy).r, BarPicture::underPatch(255, *panel), 3) << describe(savedAt(cx, cy));
     EXPECT_TRUE(near(savedAt(725, 512), black, 10)) << describe(savedAt(725, 512));
     EXPECT_FALSE(panel->rawImg_LineDraft->gameObject().activeSelf()) << "the capture puts the layers back";
