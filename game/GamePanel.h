@@ -237,6 +237,9 @@ public:
     // Waits for a drawing still being tessellated off the main thread, one left behind by a
     // screen closed meanwhile too.
     void WaitForDrawingWorker() { JoinDrawingWorker(); }
+    // The traced line art of a raster picture is still being tessellated; the line drawing
+    // shows the lines at every zoom meanwhile.
+    bool LineArtPending() const { return lineArtPending_; }
     // The colouring and highlight textures (kept for the panel's life). The highlight
     // texture is brought up to pixels_Prompt when asked for: the board shows the highlight
     // through the colouring texture, and the highlight image itself draws nothing.

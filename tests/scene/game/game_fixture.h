@@ -231,6 +231,9 @@ protected:
         if (!panel)
             return nullptr;
         app_->stepUntil([&] { return panel->IsBoardReady() || gc_->uIManager->TopPanel() != panel; }, 30);
+        // Traced line art comes from a worker once the board is playable: tests start with
+        // it in place, however slow the machine.
+        stepFor([&] { return !panel->LineArtPending(); });
         app_->step();
         return panel;
     }
