@@ -220,21 +220,25 @@ public:
             "bench", info->Name, "Album1", info->IsPureVector, false));
         gc_->PushPanel(Tintora1::PanelType::GamePanel);
         auto* panel = dynamic_cast<GamePanel*>(gc_->uIManager->GetPanel(Tintora1::PanelType::GamePanel));
-        for (int i = 0; panel && !panel->IsBoardReady() && i < 1000; ++i)
-            timedFrame(maxFrameMs, maxFrameCpuMs);
+        for (int i = 0; panel && !panel->IsBoardReady() && i < 1000; ++i) {
+            const FrameTime t = timedFrame();
+            if (maxFrameMs)
+                *maxFrameMs = std::max(*maxFrameMs, t.ms);
+            if (maxFrameCpuMs)
+                *maxFrameCpuMs = std::max(*maxFrameCpuMs, t.cpuMs);
+        }
         return panel && panel->IsBoardReady() ? panel : nullptr;
     }
-    // One frame, raising the longest frame's real and CPU time seen so far.
-    void timedFrame(double* maxFrameMs, double* maxFrameCpuMs) {
+    // One frame's real and main-thread CPU time, milliseconds.
+    struct FrameTime {
+        double ms = 0, cpuMs = 0;
+    };
+    FrameTime timedFrame() {
         const auto start = std::chrono::steady_clock::now();
         const double cpuStart = threadCpuMs();
         frame();
-        const double ms =
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-        if (maxFrameMs)
-            *maxFrameMs = std::max(*maxFrameMs, ms);
-        if (maxFrameCpuMs)
-            *maxFrameCpuMs = std::max(*maxFrameCpuMs, threadCpuMs() - cpuStart);
+        return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
+                threadCpuMs() - cpuStart};
     }
     // CPU time of the calling (main) thread, milliseconds.
     static double threadCpuMs() {
@@ -926,9 +930,8 @@ void BM_TapToPlayableRaster(benchmark::State& state) {
         state.SkipWithError("no headless renderer");
         return;
     }
-    double maxFrameMs = 0, maxFrameCpuMs = 0, readyCpuMs = 0, shownCpuMs = 0, shownMs = 0;
+    double maxFrameMs = 0, maxFrameCpuMs = 0, shownCpuMs = 0, shownMs = 0;
     for (auto _ : state) {
-        const double start = GameRig::threadCpuMs();
         const std::vector<uint8_t> json = readFile(kAlbum + "Json/" + kPicture + ".json");
         auto info = std::make_shared<TextureInfo>();
         std::string error;
@@ -944,15 +947,11 @@ void BM_TapToPlayableRaster(benchmark::State& state) {
             state.SkipWithError("set-up failed");
             return;
         }
-        readyCpuMs += GameRig::threadCpuMs() - start;
         state.PauseTiming();
         // The first frame of play, which uploads and draws the composed board: apart.
-        const double shownStart = GameRig::threadCpuMs();
-        const auto shownClock = std::chrono::steady_clock::now();
-        rig.frame();
-        shownCpuMs += GameRig::threadCpuMs() - shownStart;
-        shownMs +=
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - shownClock).count();
+        const GameRig::FrameTime shown = rig.timedFrame();
+        shownCpuMs += shown.cpuMs;
+        shownMs += shown.ms;
         rig.close();
         // The line art tessellated after the board became playable is not part of the next
         // tap (a player does not open pictures every 25 ms).
@@ -961,10 +960,8 @@ void BM_TapToPlayableRaster(benchmark::State& state) {
     }
     state.counters["max_frame_ms"] = maxFrameMs;
     state.counters["max_frame_cpu_ms"] = maxFrameCpuMs;
-    // The CPU time to the board ready for taps as the timer counts it, and the first frame
-    // that shows the board (not in the timer).
+    // The first frame that shows the board (not in the timer).
     const double n = static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
-    state.counters["ready_cpu_ms"] = readyCpuMs / n;
     state.counters["shown_frame_cpu_ms"] = shownCpuMs / n;
     state.counters["shown_frame_ms"] = shownMs / n;
 }

@@ -326,21 +326,20 @@ uint64_t loadWord(const uint8_t* p) {
     return v;
 }
 
-// Whether the block's bytes are all zero.
-bool blankBlock(const uint8_t* p) {
-    return (loadWord(p) | loadWord(p + 8) | loadWord(p + 16) | loadWord(p + 24)) == 0;
+// The block's bits that are set in any of its pixels (two pixels to a word).
+uint64_t blockBits(const uint8_t* p) {
+    return loadWord(p) | loadWord(p + 8) | loadWord(p + 16) | loadWord(p + 24);
 }
 
-constexpr uint64_t blockAlphas = uint64_t{alphaMask} | uint64_t{alphaMask} << 32;
+// Whether the block's bytes are all zero.
+bool blankBlock(const uint8_t* p) {
+    return blockBits(p) == 0;
+}
 
 // Whether every pixel of the block has alpha 0.
 bool clearBlock(const uint8_t* p) {
-    return ((loadWord(p) | loadWord(p + 8) | loadWord(p + 16) | loadWord(p + 24)) & blockAlphas) == 0;
-}
-
-// Whether every pixel of the block is black (at any alpha).
-bool blackBlock(const uint8_t* p) {
-    return ((loadWord(p) | loadWord(p + 8) | loadWord(p + 16) | loadWord(p + 24)) & ~blockAlphas) == 0;
+    constexpr uint64_t alphas = uint64_t{alphaMask} | uint64_t{alphaMask} << 32;
+    return (blockBits(p) & alphas) == 0;
 }
 
 } // namespace
@@ -407,13 +406,6 @@ void GamePanel::UploadColoring(std::optional<plat::PixelRect> changed) {
         // Blocks with lines alone over the board: a black line's pixel (most of a line
         // drawing) is looked up by its alpha.
         auto linesOnly = [&](size_t i) {
-            if (blackBlock(line + i)) {
-                uint32_t out[BlockBytes / 4];
-                for (size_t k = 0; k < BlockBytes / 4; ++k)
-                    out[k] = blackLine[line[i + k * 4 + 3]];
-                std::memcpy(to + i, out, BlockBytes);
-                return;
-            }
             for (size_t k = i; k < i + BlockBytes; k += 4) {
                 const uint32_t px = loadPixel(line + k);
                 const uint32_t out = (px & ~alphaMask) == 0 ? blackLine[(px >> alphaShift) & 0xFFu]

@@ -126,21 +126,26 @@ public:
         return true;
     }
 
+    // Past printable ASCII other than the quote and the backslash.
+    void skipPlain() {
+        while (p_ < end_) {
+            const unsigned char c = static_cast<unsigned char>(*p_);
+            if (c == '"' || c == '\\' || c < 0x20 || c >= 0x80)
+                return;
+            ++p_;
+        }
+    }
+
     // A string, escapes decoded; `out` then views either the input or `buffer`.
     bool readString(std::string_view& out, std::string& buffer) {
         ++p_; // the opening quote
         const char* start = p_;
         // Plain printable ASCII up to the closing quote needs no copy.
-        while (p_ < end_) {
-            const unsigned char c = static_cast<unsigned char>(*p_);
-            if (c == '"') {
-                out = std::string_view(start, static_cast<size_t>(p_ - start));
-                ++p_;
-                return true;
-            }
-            if (c == '\\' || c < 0x20 || c >= 0x80)
-                break;
+        skipPlain();
+        if (p_ < end_ && *p_ == '"') {
+            out = std::string_view(start, static_cast<size_t>(p_ - start));
             ++p_;
+            return true;
         }
         buffer.assign(start, static_cast<size_t>(p_ - start));
         while (p_ < end_) {
@@ -167,9 +172,7 @@ public:
             }
             // A run of plain characters at once.
             const char* run = p_;
-            while (p_ < end_ && *p_ != '"' && *p_ != '\\' && static_cast<unsigned char>(*p_) >= 0x20 &&
-                   static_cast<unsigned char>(*p_) < 0x80)
-                ++p_;
+            skipPlain();
             buffer.append(run, static_cast<size_t>(p_ - run));
         }
         return fail("unterminated string");

@@ -12,14 +12,12 @@
 // array and the recolour map of rectangles.
 #pragma once
 
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -203,12 +201,7 @@ protected:
     // (leaving the screen waits for its save), so this is bounded by time, generously, not
     // by a frame count: a loaded machine writes slower than it steps frames.
     bool stepFor(const std::function<bool()>& pred, double seconds = 30) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-        while (!pred() && std::chrono::steady_clock::now() < end) {
-            app_->step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-        }
-        return pred();
+        return app_->stepUntilWithin(pred, seconds);
     }
     // Steps until the colouring screen has left the top of the stack (its save written).
     bool stepUntilLeft(const GamePanel* panel) {

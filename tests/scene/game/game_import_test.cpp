@@ -10,8 +10,6 @@
 #include "platform/http.h"
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
 
 namespace {
 
@@ -31,14 +29,7 @@ protected:
     }
     // The conversion runs on its own thread: frames go on, a millisecond apart, until the
     // predicate holds or a minute has passed.
-    bool stepUntilDone(const std::function<bool()>& pred) {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-        while (!pred() && std::chrono::steady_clock::now() < end) {
-            app().step();
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        return pred();
-    }
+    bool stepUntilDone(const std::function<bool()>& pred) { return app().stepUntilWithin(pred, 60); }
     GamePanel* topGame() { return dynamic_cast<GamePanel*>(gc().uIManager->TopPanel()); }
 };
 
